@@ -1,0 +1,149 @@
+#include "filelist/file_list.h"
+
+#include "filelist/file_list_view.h"
+
+#include <stdexcept>
+
+namespace tarvello {
+
+void FileList::CheckPosition(int position) const
+{
+    if (position < 1 || position > Count()) {
+        throw std::out_of_range("There is no entry at position " + std::to_string(position) + " of the list (it holds " +
+                                std::to_string(Count()) + ").");
+    }
+}
+
+void FileList::CheckUnlocked() const
+{
+    if (locked_) {
+        throw std::logic_error("The list cannot change while its files are being joined.");
+    }
+}
+
+void FileList::Append(const std::string& path)
+{
+    CheckUnlocked();
+    entries_.push_back(path);
+    if (view_ != nullptr) {
+        view_->EntriesInserted(Count(), 1);
+    }
+}
+
+const std::string& FileList::PathAt(int position) const
+{
+    CheckPosition(position);
+    return entries_[static_cast<size_t>(position - 1)];
+}
+
+const std::string& FileList::SelectedText() const
+{
+    if (selected_ == 0) {
+        throw std::logic_error("No entry of the list is selected.");
+    }
+    return PathAt(selected_);
+}
+
+void FileList::RemoveSelected()
+{
+    if (selected_ == 0) {
+        return;
+    }
+    CheckUnlocked();
+    const int position = selected_;
+    RemoveAt(position);
+    // The entry that moves into the removed one's place becomes the selected one, so that Delete pressed
+    // again goes on down the list.
+    if (Count() > 0) {
+        Select(position <= Count() ? position : Count());
+    }
+}
+
+void FileList::Clear()
+{
+    CheckUnlocked();
+    const int count = Count();
+    entries_.clear();
+    selected_ = 0;
+    if (view_ != nullptr && count > 0) {
+        view_->EntriesRemoved(1, count);
+        view_->SelectionChanged(0);
+    }
+}
+
+void FileList::InsertAt(int position, const std::string& path)
+{
+    CheckUnlocked();
+    if (position < 1 || position > Count() + 1) {
+        throw std::out_of_range("Cannot insert at position " + std::to_string(position) + " of the list (it holds " +
+                                std::to_string(Count()) + ").");
+    }
+    entries_.insert(entries_.begin() + (position - 1), path);
+    if (selected_ >= position) {
+        ++selected_;
+    }
+    if (view_ != nullptr) {
+        view_->EntriesInserted(position, 1);
+    }
+}
+
+void FileList::RemoveAt(int position)
+{
+    CheckUnlocked();
+    CheckPosition(position);
+    entries_.erase(entries_.begin() + (position - 1));
+    if (selected_ == position) {
+        selected_ = 0;
+    } else if (selected_ > position) {
+        --selected_;
+    }
+    if (view_ != nullptr) {
+        view_->EntriesRemoved(position, 1);
+        view_->SelectionChanged(selected_);
+    }
+}
+
+void FileList::SetText(int position, const std::string& path)
+{
+    CheckUnlocked();
+    CheckPosition(position);
+    entries_[static_cast<size_t>(position - 1)] = path;
+    if (view_ != nullptr) {
+        view_->EntryChanged(position);
+    }
+}
+
+void FileList::Select(int position)
+{
+    CheckPosition(position);
+    if (selected_ == position) {
+        return;
+    }
+    selected_ = position;
+    if (view_ != nullptr) {
+        view_->SelectionChanged(position);
+    }
+}
+
+void FileList::Deselect()
+{
+    if (selected_ == 0) {
+        return;
+    }
+    selected_ = 0;
+    if (view_ != nullptr) {
+        view_->SelectionChanged(0);
+    }
+}
+
+void FileList::EnsureVisible(int position)
+{
+    CheckPosition(position);
+    if (view_ != nullptr) {
+        view_->EnsureVisible(position);
+    }
+}
+
+int FileList::HitTest(int x, int y) const { return view_ != nullptr ? view_->HitTest(x, y) : 0; }
+
+} // namespace tarvello

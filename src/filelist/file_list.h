@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarvello {
+
+class FileListView;
+
+// The ordered list of input files. An entry is only its text, the path exactly as it was added; duplicates
+// are allowed and the list is never sorted. Positions count from 1. Operations on a position that does not
+// exist throw std::out_of_range with a plain description.
+class FileList {
+public:
+    FileList() = default;
+    FileList(const FileList&) = delete;
+    FileList& operator=(const FileList&) = delete;
+
+    // The control that shows the list, or nullptr. It is told of every change.
+    void SetView(FileListView* view) { view_ = view; }
+
+    void Append(const std::string& path);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    const std::string& PathAt(int position) const;
+    int SelectedIndex() const { return selected_; }
+    // The text of the selected entry; throws when no entry is selected.
+    const std::string& SelectedText() const;
+    void RemoveSelected();
+    void Clear();
+    void InsertAt(int position, const std::string& path);
+    void RemoveAt(int position);
+    void SetText(int position, const std::string& path);
+    void Select(int position);
+    // No entry selected (the user clicked empty space).
+    void Deselect();
+    void EnsureVisible(int position);
+    // The entry under a point in list coordinates; 0 when none (or when nothing shows the list).
+    int HitTest(int x, int y) const;
+
+    // While locked (a join reads the list) every change throws with a plain description.
+    void SetLocked(bool locked) { locked_ = locked; }
+    bool Locked() const { return locked_; }
+
+    const std::vector<std::string>& Entries() const { return entries_; }
+
+private:
+    void CheckPosition(int position) const;
+    void CheckUnlocked() const;
+
+    std::vector<std::string> entries_;
+    int selected_ = 0;
+    bool locked_ = false;
+    FileListView* view_ = nullptr;
+};
+
+} // namespace tarvello

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace tarvello {
+
+// What a FileList needs from the control that shows it. Positions are 1-based; 0 means none.
+class FileListView {
+public:
+    virtual ~FileListView() = default;
+    virtual void EntriesInserted(int position, int count) = 0;
+    virtual void EntriesRemoved(int position, int count) = 0;
+    virtual void EntryChanged(int position) = 0;
+    virtual void SelectionChanged(int position) = 0;
+    virtual void EnsureVisible(int position) = 0;
+    // The entry under a point in list coordinates, 0 over empty space.
+    virtual int HitTest(int x, int y) = 0;
+};
+
+} // namespace tarvello

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tarvello::platform {
+
+// A clock that never goes back and does not restart at midnight.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double Seconds() = 0;
+};
+
+} // namespace tarvello::platform

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace tarvello::platform {
+
+class CursorPosition {
+public:
+    virtual ~CursorPosition() = default;
+    // The pointer's vertical position in pixels from the top edge of the screen.
+    virtual int ScreenY() = 0;
+};
+
+} // namespace tarvello::platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarvello::platform {
+
+class Environment {
+public:
+    virtual ~Environment() = default;
+    // The folder that holds the program and the files that ship beside it.
+    virtual std::string ProgramFolder() = 0;
+    // An environment variable, or nothing when it is not set.
+    virtual std::optional<std::string> Variable(const std::string& name) = 0;
+};
+
+} // namespace tarvello::platform

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace tarvello::platform {
+
+// The pointer setting of a window.
+enum class MousePointer { Default = 0, Busy = 11, Custom = 99 };
+
+class WindowPointer {
+public:
+    virtual ~WindowPointer() = default;
+    virtual MousePointer Pointer() const = 0;
+    virtual void SetPointer(MousePointer pointer) = 0;
+};
+
+} // namespace tarvello::platform
