@@ -10,6 +10,7 @@
 #include "platform/input_box.h"
 #include "platform/message_box.h"
 #include "platform/random_source.h"
+#include "platform/settings_store.h"
 #include "platform/shell.h"
 
 namespace tarvello::platform {
@@ -28,6 +29,7 @@ struct Platform {
     CursorPosition& cursor;
     Clipboard& clipboard;
     Environment& environment;
+    SettingsStore& settings;
 };
 
 } // namespace tarvello::platform

@@ -205,6 +205,23 @@ public:
     std::map<std::string, std::string> variables;
 };
 
+class FakeSettings : public platform::SettingsStore {
+public:
+    std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
+                           const std::string& defaultValue) override
+    {
+        auto it = values.find(application + "/" + section + "/" + key);
+        return it == values.end() ? defaultValue : it->second;
+    }
+    void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
+                     const std::string& value) override
+    {
+        values[application + "/" + section + "/" + key] = value;
+    }
+    // Keys are "application/section/key".
+    std::map<std::string, std::string> values;
+};
+
 class FakePointer : public platform::WindowPointer {
 public:
     platform::MousePointer Pointer() const override { return pointer; }
@@ -245,9 +262,10 @@ public:
     FakeCursor cursor;
     FakeClipboard clipboard;
     FakeEnvironment environment;
+    FakeSettings settings;
 
     platform::Platform platform{messageBox, inputBox, fileDialog, folderChooser, shell, eventLoop,
-                                clock,      random,   cursor,     clipboard,     environment};
+                                clock,      random,   cursor,     clipboard,     environment,   settings};
 };
 
 } // namespace tarvello::testing
