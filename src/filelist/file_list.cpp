@@ -25,6 +25,7 @@ void FileList::Append(const std::string& path)
 {
     CheckUnlocked();
     entries_.push_back(path);
+    ids_.push_back(nextId_++);
     if (view_ != nullptr) {
         view_->EntriesInserted(Count(), 1);
     }
@@ -64,6 +65,7 @@ void FileList::Clear()
     CheckUnlocked();
     const int count = Count();
     entries_.clear();
+    ids_.clear();
     selected_ = 0;
     if (view_ != nullptr && count > 0) {
         view_->EntriesRemoved(1, count);
@@ -79,6 +81,7 @@ void FileList::InsertAt(int position, const std::string& path)
                                 std::to_string(Count()) + ").");
     }
     entries_.insert(entries_.begin() + (position - 1), path);
+    ids_.insert(ids_.begin() + (position - 1), nextId_++);
     if (selected_ >= position) {
         ++selected_;
     }
@@ -92,6 +95,7 @@ void FileList::RemoveAt(int position)
     CheckUnlocked();
     CheckPosition(position);
     entries_.erase(entries_.begin() + (position - 1));
+    ids_.erase(ids_.begin() + (position - 1));
     if (selected_ == position) {
         selected_ = 0;
     } else if (selected_ > position) {
@@ -145,5 +149,25 @@ void FileList::EnsureVisible(int position)
 }
 
 int FileList::HitTest(int x, int y) const { return view_ != nullptr ? view_->HitTest(x, y) : 0; }
+
+} // namespace tarvello
+
+namespace tarvello {
+
+FileList::EntryId FileList::IdAt(int position) const
+{
+    CheckPosition(position);
+    return ids_[static_cast<size_t>(position - 1)];
+}
+
+int FileList::PositionOf(EntryId id) const
+{
+    for (size_t i = 0; i < ids_.size(); ++i) {
+        if (ids_[i] == id) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
 
 } // namespace tarvello

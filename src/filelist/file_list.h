@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,21 @@ public:
 
     const std::vector<std::string>& Entries() const { return entries_; }
 
+    // A handle on one entry that stays valid while the entry moves and becomes stale once it is removed.
+    // Rewriting an entry's text (SetText) keeps its handle; the handle belongs to the place in the list
+    // an entry was inserted at, not to the text.
+    using EntryId = std::uint64_t;
+    EntryId IdAt(int position) const;
+    // The entry's position, or 0 when it was removed.
+    int PositionOf(EntryId id) const;
+
 private:
     void CheckPosition(int position) const;
     void CheckUnlocked() const;
 
     std::vector<std::string> entries_;
+    std::vector<EntryId> ids_; // parallel to entries_
+    EntryId nextId_ = 1;
     int selected_ = 0;
     bool locked_ = false;
     FileListView* view_ = nullptr;

@@ -85,5 +85,21 @@ TEST(FileListTest, LockedListRefusesChangesButCanBeRead)
     EXPECT_EQ(list.Count(), 5);
 }
 
+TEST(FileListTest, EntryIdsFollowTheirEntryAndGoStaleWhenRemoved)
+{
+    FileList list;
+    Fill(list, Abcd());
+    const auto c = list.IdAt(3);
+    list.InsertAt(1, "Z");
+    EXPECT_EQ(list.PositionOf(c), 4);
+    list.SetText(4, "changed");
+    EXPECT_EQ(list.PositionOf(c), 4);
+    list.RemoveAt(4);
+    EXPECT_EQ(list.PositionOf(c), 0);
+    const auto a = list.IdAt(2);
+    list.Clear();
+    EXPECT_EQ(list.PositionOf(a), 0);
+}
+
 } // namespace
 } // namespace tarvello
