@@ -1,0 +1,8 @@
+# Copies what ships beside the program (skin, pointers, samples, splash pictures) from SOURCE to DESTINATION.
+foreach(item x Samples Splash HAND-M.CUR drag.ico)
+    if(IS_DIRECTORY "${SOURCE}/${item}")
+        file(COPY "${SOURCE}/${item}" DESTINATION "${DESTINATION}")
+    elseif(EXISTS "${SOURCE}/${item}")
+        file(COPY "${SOURCE}/${item}" DESTINATION "${DESTINATION}")
+    endif()
+endforeach()

@@ -1,0 +1,230 @@
+#include "app/main_window.h"
+
+#include "app/file_list_widget.h"
+#include "app/handler_steps.h"
+#include "app/home_page.h"
+#include "app/icon_button.h"
+#include "app/pointer_image.h"
+#include "app/shared_procedures.h"
+#include "app/skin.h"
+#include "app/twips.h"
+#include "app/window_procedures.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QIcon>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace tarvello {
+namespace {
+
+QFont ArialBold(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+Form1::Form1(platform::Platform& platform, QWidget* parent)
+    : QWidget(parent)
+    , platform_(platform)
+    , reporter_(platform.messageBox)
+    , context_{fileList_, platform_, reporter_, *this, running_}
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(ArialBold(9));
+    setFixedSize(Pixels(8040), Pixels(4830));
+    setMouseTracking(true);
+    CreateControls();
+    ConnectHandlers();
+}
+
+Form1::~Form1() = default;
+
+void Form1::CreateControls()
+{
+    listView1_ = new FileListWidget(fileList_, this);
+    listView1_->setGeometry(TwipsRect(120, 120, 6855, 2535));
+    listView1_->setFont(ArialBold(9));
+
+    const QFont buttonFont = ArialBold(11.25);
+    auto makeButton = [&](const char* name, const QString& caption, QRect geometry) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setFont(buttonFont);
+        return button;
+    };
+    auto makeIconButton = [&](const char* name, const QString& caption, const QString& icon, QRect geometry) {
+        auto* button = new IconButton(caption, QIcon(icon), this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(geometry);
+        button->setFont(buttonFont);
+        return button;
+    };
+    pushButton4_ = makeIconButton("PushButton4", QStringLiteral("Move Up"), QStringLiteral(":/tarvello/icons/move-up.png"),
+                                   TwipsRect(7080, 120, 840, 1200));
+    pushButton5_ = makeIconButton("PushButton5", QStringLiteral("Move Down"),
+                                   QStringLiteral(":/tarvello/icons/move-down.png"), TwipsRect(7080, 1440, 840, 1200));
+    pushButton1_ = makeButton("PushButton1", QStringLiteral("Add HTM/HTML File(s)"), TwipsRect(120, 2760, 3840, 405));
+    pushButton3_ =
+        makeButton("PushButton3", QStringLiteral("Add All HTML File(s) In Folder"), TwipsRect(4080, 2760, 3840, 405));
+    pushButton7_ = makeButton("PushButton7", QStringLiteral("Clear List"), TwipsRect(120, 3270, 3840, 405));
+    pushButton8_ = makeButton("PushButton8", QStringLiteral("Load Sample/Example Files"), TwipsRect(4080, 3270, 3840, 405));
+    pushButton2_ = makeButton("PushButton2", QStringLiteral("Start Joining"), TwipsRect(120, 3780, 7800, 405));
+
+    progressBar1_ = new QProgressBar(this);
+    progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
+    progressBar1_->setGeometry(TwipsRect(120, 4290, 7800, 405));
+    progressBar1_->setRange(0, 100);
+    progressBar1_->setValue(0);
+    progressBar1_->setTextVisible(false);
+
+    // Tab order as designed: the list, then Move Up, Move Down, the two adding buttons, Start Joining, Clear
+    // List and the samples.
+    QWidget* order[] = {listView1_, pushButton4_, pushButton5_, pushButton1_, pushButton3_,
+                        pushButton2_, pushButton7_, pushButton8_};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+    for (QPushButton* button : {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_,
+                                pushButton8_}) {
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+}
+
+void Form1::ConnectHandlers()
+{
+    connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
+    connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
+    connect(listView1_, &FileListWidget::MouseMove, this, &Form1::ListView1_MouseMove);
+}
+
+QPushButton& Form1::PushButton(int number)
+{
+    switch (number) {
+    case 1:
+        return *pushButton1_;
+    case 2:
+        return *pushButton2_;
+    case 3:
+        return *pushButton3_;
+    case 4:
+        return *pushButton4_;
+    case 5:
+        return *pushButton5_;
+    case 7:
+        return *pushButton7_;
+    case 8:
+        return *pushButton8_;
+    default:
+        throw std::out_of_range("Form1 has no PushButton" + std::to_string(number) + ".");
+    }
+}
+
+void Form1::Form_Load()
+{
+    const std::string programFolder = platform_.environment.ProgramFolder();
+    ApplySkin(*this, programFolder);
+    CenterForm(*this);
+    setWindowTitle(QStringLiteral("Tarvello"));
+    setWindowIcon(QIcon(QStringLiteral(":/tarvello/tarvello.png")));
+    if (FileExists(programFolder + "/HAND-M.CUR")) {
+        handPointer_ = LoadPointerImage(programFolder + "/HAND-M.CUR");
+    }
+    HomePageChance(platform_.random, platform_.shell);
+    SplashShow();
+    listView1_->AddColumn(QStringLiteral("HTML File(s)"), 6500);
+}
+
+void Form1::SplashShow() {}
+
+void Form1::SetPointer(platform::MousePointer pointer)
+{
+    pointer_ = pointer;
+    switch (pointer) {
+    case platform::MousePointer::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case platform::MousePointer::Custom:
+        if (handPointer_) {
+            setCursor(*handPointer_);
+        } else {
+            setCursor(Qt::ArrowCursor);
+        }
+        break;
+    case platform::MousePointer::Default:
+        unsetCursor();
+        break;
+    }
+}
+
+void Form1::PushButton_MouseMove()
+{
+    if (pointer_ != platform::MousePointer::Busy) {
+        SetPointer(platform::MousePointer::Custom);
+    }
+}
+
+void Form1::Form_MouseMove()
+{
+    if (pointer_ != platform::MousePointer::Busy) {
+        SetPointer(platform::MousePointer::Default);
+    }
+}
+
+void Form1::ListView1_MouseMove(int, int) { Form_MouseMove(); }
+
+void Form1::PushButton7_Click()
+{
+    HandlerSteps steps(reporter_, "Form1", "PushButton7_Click", FailurePolicy::ReportAndGoOn);
+    steps.Run(100, [&] { fileList_.Clear(); });
+}
+
+void Form1::ListView1_KeyDown(int key)
+{
+    if (key != Qt::Key_Delete) {
+        return;
+    }
+    HandlerSteps steps("Form1", "ListView1_KeyDown");
+    steps.Run(100, [&] { fileList_.RemoveSelected(); });
+}
+
+void Form1::ListView1_DblClick()
+{
+    HandlerSteps steps("Form1", "ListView1_DblClick");
+    steps.Run(100, [&] { fileList_.RemoveSelected(); });
+}
+
+void Form1::Form_Unload() { platform_.eventLoop.EndProgram(); }
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
+    Form_MouseMove();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
+        qobject_cast<QPushButton*>(watched) != nullptr) {
+        PushButton_MouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tarvello

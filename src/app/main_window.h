@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/failure_report.h"
+#include "app/main_window_context.h"
+#include "app/running_operation.h"
+#include "filelist/file_list.h"
+#include "platform/platform.h"
+#include "platform/window_pointer.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QProgressBar;
+class QPushButton;
+
+namespace tarvello {
+
+class FileListWidget;
+
+// The main window: the file list, the buttons that fill, order and join it, and the progress bar.
+// It owns its controls and turns their events into the handlers below; the work behind each handler lives
+// with the list, the join or the preview.
+class Form1 final : public QWidget, public platform::WindowPointer {
+    Q_OBJECT
+
+public:
+    explicit Form1(platform::Platform& platform, QWidget* parent = nullptr);
+    ~Form1() override;
+    Q_DISABLE_COPY_MOVE(Form1)
+
+    // The start-up sequence: skin, centring, caption, icon, hand pointer, home-page chance, splash, column.
+    void Form_Load();
+
+    void PushButton7_Click();
+    void ListView1_KeyDown(int key);
+    void ListView1_DblClick();
+    void PushButton_MouseMove();
+    void Form_MouseMove();
+    void ListView1_MouseMove(int x, int y);
+    void Form_Unload();
+
+    // WindowPointer: 0 default arrow, 11 busy, 99 the hand image (the arrow when there is none).
+    platform::MousePointer Pointer() const override { return pointer_; }
+    void SetPointer(platform::MousePointer pointer) override;
+
+    FileList& Files() { return fileList_; }
+    MainWindowContext& Context() { return context_; }
+    FileListWidget& ListView1() { return *listView1_; }
+    QPushButton& PushButton(int number);
+    QProgressBar& ProgressBar1() { return *progressBar1_; }
+    bool HasHandPointer() const { return handPointer_.has_value(); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+    void SplashShow();
+
+    platform::Platform& platform_;
+    FileList fileList_;
+    MessageBoxReporter reporter_;
+    RunningOperation running_;
+    MainWindowContext context_;
+    platform::MousePointer pointer_ = platform::MousePointer::Default;
+    std::optional<QCursor> handPointer_;
+
+    FileListWidget* listView1_ = nullptr;
+    QPushButton* pushButton1_ = nullptr;
+    QPushButton* pushButton2_ = nullptr;
+    QPushButton* pushButton3_ = nullptr;
+    QPushButton* pushButton4_ = nullptr;
+    QPushButton* pushButton5_ = nullptr;
+    QPushButton* pushButton7_ = nullptr;
+    QPushButton* pushButton8_ = nullptr;
+    QProgressBar* progressBar1_ = nullptr;
+};
+
+} // namespace tarvello

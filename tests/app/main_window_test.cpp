@@ -1,0 +1,201 @@
+#include "app/file_list_widget.h"
+#include "app/main_window.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarvello {
+namespace {
+
+using platform::MousePointer;
+using testing::FakePlatform;
+using testing::TempDir;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() { fake.environment.programFolder = programFolder.Path(); }
+
+    void Load()
+    {
+        form.Form_Load();
+        form.show();
+    }
+
+    std::vector<std::string> ShownRows()
+    {
+        std::vector<std::string> rows;
+        for (int i = 0; i < form.ListView1().topLevelItemCount(); ++i) {
+            rows.push_back(form.ListView1().topLevelItem(i)->text(0).toStdString());
+        }
+        return rows;
+    }
+
+    void Fill(std::initializer_list<const char*> paths)
+    {
+        for (const char* p : paths) {
+            form.Files().Append(p);
+        }
+    }
+
+    TempDir programFolder;
+    FakePlatform fake;
+    Form1 form{fake.platform};
+};
+
+TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
+{
+    Load();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvello"));
+    EXPECT_EQ(form.size(), QSize(536, 322));
+    EXPECT_EQ(form.ListView1().geometry(), QRect(8, 8, 457, 169));
+    EXPECT_EQ(form.PushButton(4).geometry(), QRect(472, 8, 56, 80));
+    EXPECT_EQ(form.PushButton(2).geometry(), QRect(8, 252, 520, 27));
+    EXPECT_EQ(form.ProgressBar1().geometry(), QRect(8, 286, 520, 27));
+    EXPECT_EQ(form.PushButton(3).text(), QStringLiteral("Add All HTML File(s) In Folder"));
+    EXPECT_EQ(form.PushButton(8).text(), QStringLiteral("Load Sample/Example Files"));
+    EXPECT_EQ(form.ListView1().headerItem()->text(0), QStringLiteral("HTML File(s)"));
+    EXPECT_EQ(form.ListView1().columnWidth(0), 433);
+    EXPECT_EQ(form.ListView1().toolTip(), QString::fromLatin1(FileListWidget::ToolTipText));
+    EXPECT_TRUE(form.ListView1().font().bold());
+    EXPECT_DOUBLE_EQ(form.PushButton(1).font().pointSizeF(), 11.25);
+    // No skin file beside the program: no skin, the built-in colours stay.
+    EXPECT_TRUE(form.styleSheet().isEmpty());
+    EXPECT_FALSE(form.HasHandPointer());
+}
+
+TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport)
+{
+    Load();
+    Fill({"/a.htm"});
+    form.Files().SetLocked(true); // a running join makes Clear fail
+    form.PushButton(7).click();
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    const auto& shown = fake.messageBox.shown[0];
+    EXPECT_EQ(shown.title, "Application Error");
+    EXPECT_EQ(shown.icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(shown.buttons, platform::MessageButtons::Ok);
+    EXPECT_EQ(shown.prompt, "The list cannot change while its files are being joined.\r\n"
+                            "in Quimble11/7/2013.Form1.PushButton7_Click at line 100\r\r"
+                            "Please email screenshot of this message to support@tarvello.app");
+    EXPECT_EQ(form.Files().Count(), 1);
+}
+
+TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty)
+{
+    Load();
+    form.PushButton(7).click();
+    Fill({"/a.htm", "/b.htm"});
+    form.PushButton(7).click();
+    EXPECT_EQ(form.Files().Count(), 0);
+    EXPECT_TRUE(ShownRows().empty());
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry)
+{
+    Load();
+    QTest::keyClick(&form.ListView1(), Qt::Key_Delete); // empty list: nothing
+    Fill({"/a.htm", "/b.htm", "/c.htm", "/d.htm"});
+    QTest::keyClick(&form.ListView1(), Qt::Key_Delete); // nothing selected: nothing
+    EXPECT_EQ(form.Files().Count(), 4);
+    form.Files().Select(2);
+    QTest::keyClick(&form.ListView1(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"/a.htm", "/c.htm", "/d.htm"}));
+    form.Files().Select(1);
+    QTest::keyClick(&form.ListView1(), Qt::Key_Delete, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(form.Files().Entries(), (std::vector<std::string>{"/c.htm", "/d.htm"}));
+    QTest::keyClick(&form.ListView1(), Qt::Key_A); // other keys are the list's own
+    EXPECT_EQ(form.Files().Count(), 2);
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView)
+{
+    Load();
+    Fill({"/a.htm", "/b.htm", "/c.htm"});
+    QWidget* viewport = form.ListView1().viewport();
+    const QRect row = form.ListView1().visualItemRect(form.ListView1().topLevelItem(1));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(form.Files().SelectedIndex(), 2);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"/a.htm", "/c.htm"}));
+    EXPECT_EQ(form.Files().Entries(), (std::vector<std::string>{"/a.htm", "/c.htm"}));
+    form.Files().Deselect();
+    form.ListView1_DblClick(); // nothing selected: nothing, silently
+    EXPECT_EQ(form.Files().Count(), 2);
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(MainWindowTest, ScreenOrderIsTheListOrder)
+{
+    Load();
+    Fill({"/x/1.htm", "/x/2.htm", "/x/1.htm"});
+    form.Files().InsertAt(2, "/y/3.htm");
+    form.Files().SetText(4, "/z/4.htm");
+    form.Files().RemoveAt(1);
+    EXPECT_EQ(ShownRows(), form.Files().Entries());
+}
+
+TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer)
+{
+    Load();
+    form.PushButton_MouseMove();
+    EXPECT_EQ(form.Pointer(), MousePointer::Custom);
+    EXPECT_EQ(form.cursor().shape(), Qt::ArrowCursor); // no hand image: the standard arrow
+    form.Form_MouseMove();
+    EXPECT_EQ(form.Pointer(), MousePointer::Default);
+    form.SetPointer(MousePointer::Busy);
+    form.PushButton_MouseMove();
+    form.Form_MouseMove();
+    form.ListView1_MouseMove(5, 5);
+    EXPECT_EQ(form.Pointer(), MousePointer::Busy);
+    EXPECT_EQ(form.cursor().shape(), Qt::WaitCursor);
+    form.SetPointer(MousePointer::Default);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&form.PushButton(1), &move);
+    EXPECT_EQ(form.Pointer(), MousePointer::Custom);
+}
+
+TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram)
+{
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    image.save(QString::fromStdString(programFolder / "hand.ico"), "ICO");
+    std::string bytes = testing::ReadFile(programFolder / "hand.ico");
+    bytes[2] = 2; // a cursor file
+    bytes[10] = 5;
+    bytes[12] = 1;
+    programFolder.Write("HAND-M.CUR", bytes);
+    Load();
+    ASSERT_TRUE(form.HasHandPointer());
+    form.PushButton_MouseMove();
+    EXPECT_EQ(form.cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(form.cursor().hotSpot(), QPoint(5, 1));
+}
+
+TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied)
+{
+    programFolder.Write("x/o.cjs", "QPushButton { color: #123456; }");
+    Load();
+    EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: #123456; }"));
+}
+
+TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion)
+{
+    Load();
+    Fill({"/a.htm"});
+    form.close();
+    EXPECT_EQ(fake.eventLoop.endProgramCalls, 1);
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+} // namespace
+} // namespace tarvello
