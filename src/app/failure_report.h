@@ -39,7 +39,8 @@ void ShowApplicationError(platform::MessageBox& messageBox, const FailureReport&
 // The reporter that handlers use in the program: every report is an "Application Error" box.
 class MessageBoxReporter final : public FailureReporter {
 public:
-    explicit MessageBoxReporter(platform::MessageBox& messageBox) : messageBox_(messageBox) {}
+    explicit MessageBoxReporter(platform::MessageBox& messageBox)
+        : messageBox_(messageBox) {}
     void Report(const FailureReport& report) override { ShowApplicationError(messageBox_, report); }
 
 private:

@@ -5,14 +5,13 @@
 
 namespace tarvello {
 
-IconButton::IconButton(const QString& text, const QIcon& icon, QWidget* parent) : QPushButton(text, parent)
-{
+IconButton::IconButton(const QString& text, const QIcon& icon, QWidget* parent)
+    : QPushButton(text, parent) {
     setIcon(icon);
     setIconSize(QSize(32, 32));
 }
 
-void IconButton::paintEvent(QPaintEvent*)
-{
+void IconButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
@@ -36,8 +35,8 @@ void IconButton::paintEvent(QPaintEvent*)
         top += iconSz.height() + gap;
     }
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(QRect(inner.left(), top, inner.width(), textBounds.height()),
-                     Qt::AlignHCenter | Qt::TextWordWrap, text());
+    painter.drawText(QRect(inner.left(), top, inner.width(), textBounds.height()), Qt::AlignHCenter | Qt::TextWordWrap,
+                     text());
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

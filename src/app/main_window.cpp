@@ -21,8 +21,7 @@
 namespace tarvello {
 namespace {
 
-QFont ArialBold(qreal points)
-{
+QFont ArialBold(qreal points) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
     font.setBold(true);
@@ -35,8 +34,7 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     : QWidget(parent)
     , platform_(platform)
     , reporter_(platform.messageBox)
-    , context_{fileList_, platform_, reporter_, *this, running_}
-{
+    , context_{fileList_, platform_, reporter_, *this, running_} {
     setObjectName(QStringLiteral("Form1"));
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
@@ -47,8 +45,7 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
 
 Form1::~Form1() = default;
 
-void Form1::CreateControls()
-{
+void Form1::CreateControls() {
     listView1_ = new FileListWidget(fileList_, this);
     listView1_->setGeometry(TwipsRect(120, 120, 6855, 2535));
     listView1_->setFont(ArialBold(9));
@@ -68,15 +65,16 @@ void Form1::CreateControls()
         button->setFont(buttonFont);
         return button;
     };
-    pushButton4_ = makeIconButton("PushButton4", QStringLiteral("Move Up"), QStringLiteral(":/tarvello/icons/move-up.png"),
-                                   TwipsRect(7080, 120, 840, 1200));
+    pushButton4_ = makeIconButton("PushButton4", QStringLiteral("Move Up"),
+                                  QStringLiteral(":/tarvello/icons/move-up.png"), TwipsRect(7080, 120, 840, 1200));
     pushButton5_ = makeIconButton("PushButton5", QStringLiteral("Move Down"),
-                                   QStringLiteral(":/tarvello/icons/move-down.png"), TwipsRect(7080, 1440, 840, 1200));
+                                  QStringLiteral(":/tarvello/icons/move-down.png"), TwipsRect(7080, 1440, 840, 1200));
     pushButton1_ = makeButton("PushButton1", QStringLiteral("Add HTM/HTML File(s)"), TwipsRect(120, 2760, 3840, 405));
     pushButton3_ =
         makeButton("PushButton3", QStringLiteral("Add All HTML File(s) In Folder"), TwipsRect(4080, 2760, 3840, 405));
     pushButton7_ = makeButton("PushButton7", QStringLiteral("Clear List"), TwipsRect(120, 3270, 3840, 405));
-    pushButton8_ = makeButton("PushButton8", QStringLiteral("Load Sample/Example Files"), TwipsRect(4080, 3270, 3840, 405));
+    pushButton8_ =
+        makeButton("PushButton8", QStringLiteral("Load Sample/Example Files"), TwipsRect(4080, 3270, 3840, 405));
     pushButton2_ = makeButton("PushButton2", QStringLiteral("Start Joining"), TwipsRect(120, 3780, 7800, 405));
 
     progressBar1_ = new QProgressBar(this);
@@ -88,28 +86,26 @@ void Form1::CreateControls()
 
     // Tab order as designed: the list, then Move Up, Move Down, the two adding buttons, Start Joining, Clear
     // List and the samples.
-    QWidget* order[] = {listView1_, pushButton4_, pushButton5_, pushButton1_, pushButton3_,
-                        pushButton2_, pushButton7_, pushButton8_};
+    QWidget* order[] = {listView1_,   pushButton4_, pushButton5_, pushButton1_,
+                        pushButton3_, pushButton2_, pushButton7_, pushButton8_};
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
-    for (QPushButton* button : {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_,
-                                pushButton8_}) {
+    for (QPushButton* button :
+         {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_, pushButton8_}) {
         button->setMouseTracking(true);
         button->installEventFilter(this);
     }
 }
 
-void Form1::ConnectHandlers()
-{
+void Form1::ConnectHandlers() {
     connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
     connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
     connect(listView1_, &FileListWidget::MouseMove, this, &Form1::ListView1_MouseMove);
 }
 
-QPushButton& Form1::PushButton(int number)
-{
+QPushButton& Form1::PushButton(int number) {
     switch (number) {
     case 1:
         return *pushButton1_;
@@ -130,8 +126,7 @@ QPushButton& Form1::PushButton(int number)
     }
 }
 
-void Form1::Form_Load()
-{
+void Form1::Form_Load() {
     const std::string programFolder = platform_.environment.ProgramFolder();
     ApplySkin(*this, programFolder);
     CenterForm(*this);
@@ -147,8 +142,7 @@ void Form1::Form_Load()
 
 void Form1::SplashShow() {}
 
-void Form1::SetPointer(platform::MousePointer pointer)
-{
+void Form1::SetPointer(platform::MousePointer pointer) {
     pointer_ = pointer;
     switch (pointer) {
     case platform::MousePointer::Busy:
@@ -167,30 +161,28 @@ void Form1::SetPointer(platform::MousePointer pointer)
     }
 }
 
-void Form1::PushButton_MouseMove()
-{
+void Form1::PushButton_MouseMove() {
     if (pointer_ != platform::MousePointer::Busy) {
         SetPointer(platform::MousePointer::Custom);
     }
 }
 
-void Form1::Form_MouseMove()
-{
+void Form1::Form_MouseMove() {
     if (pointer_ != platform::MousePointer::Busy) {
         SetPointer(platform::MousePointer::Default);
     }
 }
 
-void Form1::ListView1_MouseMove(int, int) { Form_MouseMove(); }
+void Form1::ListView1_MouseMove(int, int) {
+    Form_MouseMove();
+}
 
-void Form1::PushButton7_Click()
-{
+void Form1::PushButton7_Click() {
     HandlerSteps steps(reporter_, "Form1", "PushButton7_Click", FailurePolicy::ReportAndGoOn);
     steps.Run(100, [&] { fileList_.Clear(); });
 }
 
-void Form1::ListView1_KeyDown(int key)
-{
+void Form1::ListView1_KeyDown(int key) {
     if (key != Qt::Key_Delete) {
         return;
     }
@@ -198,28 +190,26 @@ void Form1::ListView1_KeyDown(int key)
     steps.Run(100, [&] { fileList_.RemoveSelected(); });
 }
 
-void Form1::ListView1_DblClick()
-{
+void Form1::ListView1_DblClick() {
     HandlerSteps steps("Form1", "ListView1_DblClick");
     steps.Run(100, [&] { fileList_.RemoveSelected(); });
 }
 
-void Form1::Form_Unload() { platform_.eventLoop.EndProgram(); }
+void Form1::Form_Unload() {
+    platform_.eventLoop.EndProgram();
+}
 
-void Form1::closeEvent(QCloseEvent* event)
-{
+void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
     Form_Unload();
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event)
-{
+void Form1::mouseMoveEvent(QMouseEvent* event) {
     Form_MouseMove();
     QWidget::mouseMoveEvent(event);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
         qobject_cast<QPushButton*>(watched) != nullptr) {
         PushButton_MouseMove();

@@ -16,12 +16,12 @@ private:
 // Claims the running operation for its lifetime when no other operation holds it.
 class OperationScope {
 public:
-    explicit OperationScope(RunningOperation& running) : running_(running), acquired_(!running.active_)
-    {
+    explicit OperationScope(RunningOperation& running)
+        : running_(running)
+        , acquired_(!running.active_) {
         running_.active_ = true;
     }
-    ~OperationScope()
-    {
+    ~OperationScope() {
         if (acquired_) {
             running_.active_ = false;
         }

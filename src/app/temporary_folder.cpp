@@ -10,8 +10,7 @@
 
 namespace tarvello {
 
-std::string TemporaryFolder(platform::Environment& environment)
-{
+std::string TemporaryFolder(platform::Environment& environment) {
     if (auto temp = environment.Variable("TEMP"); temp && !temp->empty()) {
         return *temp;
     }
@@ -24,8 +23,7 @@ std::string TemporaryFolder(platform::Environment& environment)
     }
     const std::string folder = base + "/tarvello-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        throw std::runtime_error("Cannot make the temporary folder \"" + folder + "\": " + std::strerror(errno) +
-                                 ".");
+        throw std::runtime_error("Cannot make the temporary folder \"" + folder + "\": " + std::strerror(errno) + ".");
     }
     struct stat info {};
     if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||

@@ -15,10 +15,11 @@
 
 namespace tarvello {
 
-float CenteredEdge(float screenTwips, float windowTwips) { return (screenTwips - windowTwips) / 2.0f; }
+float CenteredEdge(float screenTwips, float windowTwips) {
+    return (screenTwips - windowTwips) / 2.0f;
+}
 
-void CenterForm(QWidget& window)
-{
+void CenterForm(QWidget& window) {
     QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
@@ -31,8 +32,7 @@ void CenterForm(QWidget& window)
                 area.top() + static_cast<int>(std::lround(top / TwipsPerPixel)));
 }
 
-void SetFaceColors(QWidget& window)
-{
+void SetFaceColors(QWidget& window) {
     const QColor face = window.palette().color(QPalette::Button);
     auto paint = [&face](QWidget& widget) {
         QPalette palette = widget.palette();
@@ -44,8 +44,8 @@ void SetFaceColors(QWidget& window)
     for (QWidget* child : window.findChildren<QWidget*>()) {
         // Frames proper only: views and text boxes derive from QFrame too and keep their own colours.
         const bool plainFrame = child->metaObject() == &QFrame::staticMetaObject;
-        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) ||
-            qobject_cast<QGroupBox*>(child) || qobject_cast<QLabel*>(child) || plainFrame) {
+        if (qobject_cast<QRadioButton*>(child) || qobject_cast<QCheckBox*>(child) || qobject_cast<QGroupBox*>(child) ||
+            qobject_cast<QLabel*>(child) || plainFrame) {
             paint(*child);
         }
     }

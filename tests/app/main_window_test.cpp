@@ -23,14 +23,12 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { fake.environment.programFolder = programFolder.Path(); }
 
-    void Load()
-    {
+    void Load() {
         form.Form_Load();
         form.show();
     }
 
-    std::vector<std::string> ShownRows()
-    {
+    std::vector<std::string> ShownRows() {
         std::vector<std::string> rows;
         for (int i = 0; i < form.ListView1().topLevelItemCount(); ++i) {
             rows.push_back(form.ListView1().topLevelItem(i)->text(0).toStdString());
@@ -38,8 +36,7 @@ protected:
         return rows;
     }
 
-    void Fill(std::initializer_list<const char*> paths)
-    {
+    void Fill(std::initializer_list<const char*> paths) {
         for (const char* p : paths) {
             form.Files().Append(p);
         }
@@ -50,8 +47,7 @@ protected:
     Form1 form{fake.platform};
 };
 
-TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
-{
+TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn) {
     Load();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvello"));
     EXPECT_EQ(form.size(), QSize(536, 322));
@@ -71,8 +67,7 @@ TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
     EXPECT_FALSE(form.HasHandPointer());
 }
 
-TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport)
-{
+TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport) {
     Load();
     Fill({"/a.htm"});
     form.Files().SetLocked(true); // a running join makes Clear fail
@@ -88,8 +83,7 @@ TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport)
     EXPECT_EQ(form.Files().Count(), 1);
 }
 
-TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty)
-{
+TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty) {
     Load();
     form.PushButton(7).click();
     Fill({"/a.htm", "/b.htm"});
@@ -99,8 +93,7 @@ TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty)
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry)
-{
+TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry) {
     Load();
     QTest::keyClick(&form.ListView1(), Qt::Key_Delete); // empty list: nothing
     Fill({"/a.htm", "/b.htm", "/c.htm", "/d.htm"});
@@ -117,8 +110,7 @@ TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry)
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView)
-{
+TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView) {
     Load();
     Fill({"/a.htm", "/b.htm", "/c.htm"});
     QWidget* viewport = form.ListView1().viewport();
@@ -134,8 +126,7 @@ TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, ScreenOrderIsTheListOrder)
-{
+TEST_F(MainWindowTest, ScreenOrderIsTheListOrder) {
     Load();
     Fill({"/x/1.htm", "/x/2.htm", "/x/1.htm"});
     form.Files().InsertAt(2, "/y/3.htm");
@@ -144,8 +135,7 @@ TEST_F(MainWindowTest, ScreenOrderIsTheListOrder)
     EXPECT_EQ(ShownRows(), form.Files().Entries());
 }
 
-TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer)
-{
+TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer) {
     Load();
     form.PushButton_MouseMove();
     EXPECT_EQ(form.Pointer(), MousePointer::Custom);
@@ -164,8 +154,7 @@ TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer)
     EXPECT_EQ(form.Pointer(), MousePointer::Custom);
 }
 
-TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram)
-{
+TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram) {
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     image.save(QString::fromStdString(programFolder / "hand.ico"), "ICO");
@@ -181,15 +170,13 @@ TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram)
     EXPECT_EQ(form.cursor().hotSpot(), QPoint(5, 1));
 }
 
-TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied)
-{
+TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied) {
     programFolder.Write("x/o.cjs", "QPushButton { color: #123456; }");
     Load();
     EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: #123456; }"));
 }
 
-TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion)
-{
+TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion) {
     Load();
     Fill({"/a.htm"});
     form.close();

@@ -26,8 +26,7 @@ struct ShownMessage {
 class FakeMessageBox : public platform::MessageBox {
 public:
     platform::MessageAnswer Show(const std::string& prompt, platform::MessageButtons buttons,
-                                 platform::MessageIcon icon, const std::string& title) override
-    {
+                                 platform::MessageIcon icon, const std::string& title) override {
         shown.push_back({prompt, buttons, icon, title});
         if (onShow) {
             onShow(shown.back());
@@ -46,8 +45,7 @@ public:
 
 class FakeInputBox : public platform::InputBox {
 public:
-    std::string Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) override
-    {
+    std::string Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) override {
         asked.push_back({prompt, title, defaultAnswer});
         if (answers.empty()) {
             return {};
@@ -65,13 +63,11 @@ public:
 
 class FakeFileDialog : public platform::FileDialog {
 public:
-    std::string ShowOpen(const std::string& title, const std::string& filter) override
-    {
+    std::string ShowOpen(const std::string& title, const std::string& filter) override {
         opened.push_back({title, filter});
         return Next(openResults);
     }
-    std::string ShowSave(const std::string& title, const std::string& filter) override
-    {
+    std::string ShowSave(const std::string& title, const std::string& filter) override {
         saved.push_back({title, filter});
         return Next(saveResults);
     }
@@ -82,8 +78,7 @@ public:
     std::deque<std::string> openResults, saveResults;
 
 private:
-    static std::string Next(std::deque<std::string>& queue)
-    {
+    static std::string Next(std::deque<std::string>& queue) {
         if (queue.empty()) {
             return {};
         }
@@ -95,8 +90,7 @@ private:
 
 class FakeFolderChooser : public platform::FolderChooser {
 public:
-    std::string Browse(const std::string& prompt) override
-    {
+    std::string Browse(const std::string& prompt) override {
         prompts.push_back(prompt);
         if (results.empty()) {
             return {};
@@ -111,13 +105,11 @@ public:
 
 class FakeShell : public platform::Shell {
 public:
-    bool OpenUrl(const std::string& url) override
-    {
+    bool OpenUrl(const std::string& url) override {
         urls.push_back(url);
         return true;
     }
-    bool OpenFolder(const std::string& folder) override
-    {
+    bool OpenFolder(const std::string& folder) override {
         folders.push_back(folder);
         return true;
     }
@@ -126,8 +118,7 @@ public:
 
 class FakeEventLoop : public platform::EventLoop {
 public:
-    void DoEvents() override
-    {
+    void DoEvents() override {
         ++doEventsCalls;
         if (onDoEvents) {
             onDoEvents();
@@ -142,8 +133,7 @@ public:
 // A clock that moves only when told to, or by a fixed step on every reading.
 class FakeClock : public platform::Clock {
 public:
-    double Seconds() override
-    {
+    double Seconds() override {
         const double now = time;
         time += stepPerReading;
         return now;
@@ -155,8 +145,7 @@ public:
 class FakeRandom : public platform::RandomSource {
 public:
     void Randomize() override { ++randomizeCalls; }
-    double Rnd() override
-    {
+    double Rnd() override {
         if (values.empty()) {
             return 0.0;
         }
@@ -176,13 +165,11 @@ public:
 
 class FakeClipboard : public platform::Clipboard {
 public:
-    void Clear() override
-    {
+    void Clear() override {
         html.clear();
         text.clear();
     }
-    void SetHtml(const std::string& newHtml, const std::string& newText) override
-    {
+    void SetHtml(const std::string& newHtml, const std::string& newText) override {
         html = newHtml;
         text = newText;
     }
@@ -193,8 +180,7 @@ public:
 class FakeEnvironment : public platform::Environment {
 public:
     std::string ProgramFolder() override { return programFolder; }
-    std::optional<std::string> Variable(const std::string& name) override
-    {
+    std::optional<std::string> Variable(const std::string& name) override {
         auto it = variables.find(name);
         if (it == variables.end()) {
             return std::nullopt;
@@ -208,14 +194,12 @@ public:
 class FakeSettings : public platform::SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
-                           const std::string& defaultValue) override
-    {
+                           const std::string& defaultValue) override {
         auto it = values.find(application + "/" + section + "/" + key);
         return it == values.end() ? defaultValue : it->second;
     }
     void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
-                     const std::string& value) override
-    {
+                     const std::string& value) override {
         values[application + "/" + section + "/" + key] = value;
     }
     // Keys are "application/section/key".
@@ -225,8 +209,7 @@ public:
 class FakePointer : public platform::WindowPointer {
 public:
     platform::MousePointer Pointer() const override { return pointer; }
-    void SetPointer(platform::MousePointer value) override
-    {
+    void SetPointer(platform::MousePointer value) override {
         pointer = value;
         history.push_back(value);
     }
@@ -237,8 +220,7 @@ public:
 class RecordingReporter : public FailureReporter {
 public:
     void Report(const FailureReport& report) override { reports.push_back(report); }
-    std::vector<int> Steps() const
-    {
+    std::vector<int> Steps() const {
         std::vector<int> steps;
         for (const auto& r : reports) {
             steps.push_back(r.step);
@@ -264,8 +246,8 @@ public:
     FakeEnvironment environment;
     FakeSettings settings;
 
-    platform::Platform platform{messageBox, inputBox, fileDialog, folderChooser, shell, eventLoop,
-                                clock,      random,   cursor,     clipboard,     environment,   settings};
+    platform::Platform platform{messageBox, inputBox, fileDialog, folderChooser, shell,       eventLoop,
+                                clock,      random,   cursor,     clipboard,     environment, settings};
 };
 
 } // namespace tarvello::testing
