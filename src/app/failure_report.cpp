@@ -4,17 +4,20 @@
 
 namespace tarvello {
 
-std::string ErrorLocation(const std::string& form, const std::string& handler) {
+std::string ErrorLocation(const std::string& form, const std::string& handler)
+{
     return "in Quimble11/7/2013." + form + "." + handler + " ";
 }
 
-std::string ApplicationErrorText(const FailureReport& report) {
+std::string ApplicationErrorText(const FailureReport& report)
+{
     return report.description + "\r\n" + ErrorLocation(report.form, report.handler) + "at line " +
            std::to_string(report.step) + "\r\r" + "Please email screenshot of this message to " + SupportAddress +
            report.extra;
 }
 
-void ShowApplicationError(platform::MessageBox& messageBox, const FailureReport& report) {
+void ShowApplicationError(platform::MessageBox& messageBox, const FailureReport& report)
+{
     messageBox.Show(ApplicationErrorText(report), platform::MessageButtons::Ok, platform::MessageIcon::Exclamation,
                     ApplicationErrorTitle);
 }

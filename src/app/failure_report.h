@@ -40,7 +40,8 @@ void ShowApplicationError(platform::MessageBox& messageBox, const FailureReport&
 class MessageBoxReporter final : public FailureReporter {
 public:
     explicit MessageBoxReporter(platform::MessageBox& messageBox)
-        : messageBox_(messageBox) {}
+        : messageBox_(messageBox)
+    {}
     void Report(const FailureReport& report) override { ShowApplicationError(messageBox_, report); }
 
 private:

@@ -15,7 +15,8 @@ namespace tarvello {
 
 FileListWidget::FileListWidget(FileList& fileList, QWidget* parent)
     : QTreeWidget(parent)
-    , fileList_(fileList) {
+    , fileList_(fileList)
+{
     setObjectName(QStringLiteral("ListView1"));
     setColumnCount(1);
     setHeaderLabels({QString()});
@@ -40,16 +41,19 @@ FileListWidget::FileListWidget(FileList& fileList, QWidget* parent)
     fileList_.SetView(this);
 }
 
-FileListWidget::~FileListWidget() {
+FileListWidget::~FileListWidget()
+{
     fileList_.SetView(nullptr);
 }
 
-void FileListWidget::AddColumn(const QString& heading, int widthTwips) {
+void FileListWidget::AddColumn(const QString& heading, int widthTwips)
+{
     setHeaderLabels({heading});
     setColumnWidth(0, Pixels(widthTwips));
 }
 
-void FileListWidget::EntriesInserted(int position, int count) {
+void FileListWidget::EntriesInserted(int position, int count)
+{
     QList<QTreeWidgetItem*> items;
     items.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -61,7 +65,8 @@ void FileListWidget::EntriesInserted(int position, int count) {
     insertTopLevelItems(position - 1, items);
 }
 
-void FileListWidget::EntriesRemoved(int position, int count) {
+void FileListWidget::EntriesRemoved(int position, int count)
+{
     const QSignalBlocker blocker(this);
     if (position == 1 && count == topLevelItemCount()) {
         clear();
@@ -72,13 +77,15 @@ void FileListWidget::EntriesRemoved(int position, int count) {
     }
 }
 
-void FileListWidget::EntryChanged(int position) {
+void FileListWidget::EntryChanged(int position)
+{
     if (QTreeWidgetItem* item = topLevelItem(position - 1)) {
         item->setText(0, qt::PathToQString(fileList_.PathAt(position)));
     }
 }
 
-void FileListWidget::SelectionChanged(int position) {
+void FileListWidget::SelectionChanged(int position)
+{
     if (syncing_) {
         return;
     }
@@ -93,18 +100,21 @@ void FileListWidget::SelectionChanged(int position) {
     item->setSelected(true);
 }
 
-void FileListWidget::EnsureVisible(int position) {
+void FileListWidget::EnsureVisible(int position)
+{
     if (QTreeWidgetItem* item = topLevelItem(position - 1)) {
         scrollToItem(item, QAbstractItemView::EnsureVisible);
     }
 }
 
-int FileListWidget::HitTest(int x, int y) {
+int FileListWidget::HitTest(int x, int y)
+{
     QTreeWidgetItem* item = itemAt(x, y);
     return item != nullptr ? indexOfTopLevelItem(item) + 1 : 0;
 }
 
-void FileListWidget::TakeSelectionFromView() {
+void FileListWidget::TakeSelectionFromView()
+{
     syncing_ = true;
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.isEmpty()) {
@@ -115,19 +125,22 @@ void FileListWidget::TakeSelectionFromView() {
     syncing_ = false;
 }
 
-void FileListWidget::keyPressEvent(QKeyEvent* event) {
+void FileListWidget::keyPressEvent(QKeyEvent* event)
+{
     Q_EMIT KeyDown(event->key(), event->modifiers());
     if (event->key() != Qt::Key_Delete) {
         QTreeWidget::keyPressEvent(event);
     }
 }
 
-void FileListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+void FileListWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
     QTreeWidget::mouseDoubleClickEvent(event);
     Q_EMIT DblClick();
 }
 
-void FileListWidget::mousePressEvent(QMouseEvent* event) {
+void FileListWidget::mousePressEvent(QMouseEvent* event)
+{
     QTreeWidget::mousePressEvent(event);
     if (itemAt(event->position().toPoint()) != nullptr) {
         Q_EMIT ItemClick();
@@ -135,7 +148,8 @@ void FileListWidget::mousePressEvent(QMouseEvent* event) {
     Q_EMIT MouseDown();
 }
 
-void FileListWidget::mouseMoveEvent(QMouseEvent* event) {
+void FileListWidget::mouseMoveEvent(QMouseEvent* event)
+{
     // With a button held the list would drag-select; moving a held entry is the main window's business.
     if (event->buttons() == Qt::NoButton) {
         QTreeWidget::mouseMoveEvent(event);
@@ -144,12 +158,14 @@ void FileListWidget::mouseMoveEvent(QMouseEvent* event) {
     Q_EMIT MouseMove(at.x(), at.y());
 }
 
-void FileListWidget::mouseReleaseEvent(QMouseEvent* event) {
+void FileListWidget::mouseReleaseEvent(QMouseEvent* event)
+{
     QTreeWidget::mouseReleaseEvent(event);
     Q_EMIT MouseUp();
 }
 
-bool FileListWidget::CarriesFiles(const QMimeData* mime) const {
+bool FileListWidget::CarriesFiles(const QMimeData* mime) const
+{
     if (!acceptFileDrops_ || mime == nullptr || !mime->hasUrls()) {
         return false;
     }
@@ -161,7 +177,8 @@ bool FileListWidget::CarriesFiles(const QMimeData* mime) const {
     return false;
 }
 
-void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
+void FileListWidget::dragEnterEvent(QDragEnterEvent* event)
+{
     if (CarriesFiles(event->mimeData())) {
         event->acceptProposedAction();
     } else {
@@ -169,7 +186,8 @@ void FileListWidget::dragEnterEvent(QDragEnterEvent* event) {
     }
 }
 
-void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
+void FileListWidget::dragMoveEvent(QDragMoveEvent* event)
+{
     if (CarriesFiles(event->mimeData())) {
         event->acceptProposedAction();
     } else {
@@ -178,7 +196,8 @@ void FileListWidget::dragMoveEvent(QDragMoveEvent* event) {
     }
 }
 
-void FileListWidget::dropEvent(QDropEvent* event) {
+void FileListWidget::dropEvent(QDropEvent* event)
+{
     if (!CarriesFiles(event->mimeData())) {
         event->ignore();
         return;

@@ -28,20 +28,23 @@ public:
         : reporter_(&reporter)
         , form_(std::move(form))
         , handler_(std::move(handler))
-        , policy_(policy) {}
+        , policy_(policy)
+    {}
 
     // A handler that ignores every failure needs no reporter.
     HandlerSteps(std::string form, std::string handler)
         : form_(std::move(form))
         , handler_(std::move(handler))
-        , policy_(FailurePolicy::IgnoreSilently) {}
+        , policy_(FailurePolicy::IgnoreSilently)
+    {}
 
     HandlerSteps(const HandlerSteps&) = delete;
     HandlerSteps& operator=(const HandlerSteps&) = delete;
 
     // Runs one step. Returns true when it completed, false when it failed (and was reported or ignored).
     template <typename Step>
-    bool Run(int number, Step&& step) {
+    bool Run(int number, Step&& step)
+    {
         step_ = number;
         try {
             std::forward<Step>(step)();
@@ -56,7 +59,8 @@ public:
 
     // Runs a test step. A failing test is reported like any step and counts as true.
     template <typename Predicate>
-    bool Test(int number, Predicate&& test) {
+    bool Test(int number, Predicate&& test)
+    {
         bool result = true;
         Run(number, [&] { result = static_cast<bool>(std::forward<Predicate>(test)()); });
         return result;
@@ -74,7 +78,8 @@ public:
     const std::string& Handler() const { return handler_; }
 
 private:
-    void Fail(const std::string& description) {
+    void Fail(const std::string& description)
+    {
         ++failures_;
         if (policy_ == FailurePolicy::IgnoreSilently || reporter_ == nullptr) {
             return;

@@ -5,7 +5,8 @@
 
 namespace tarvello {
 
-bool HomePageChance(platform::RandomSource& random, platform::Shell& shell) {
+bool HomePageChance(platform::RandomSource& random, platform::Shell& shell)
+{
     random.Randomize();
     const int n = static_cast<int>(random.Rnd() * 100.0) + 1;
     if (n != 7) {

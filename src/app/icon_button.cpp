@@ -6,12 +6,14 @@
 namespace tarvello {
 
 IconButton::IconButton(const QString& text, const QIcon& icon, QWidget* parent)
-    : QPushButton(text, parent) {
+    : QPushButton(text, parent)
+{
     setIcon(icon);
     setIconSize(QSize(32, 32));
 }
 
-void IconButton::paintEvent(QPaintEvent*) {
+void IconButton::paintEvent(QPaintEvent*)
+{
     QStylePainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);

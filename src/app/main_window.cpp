@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -21,7 +22,8 @@
 namespace tarvello {
 namespace {
 
-QFont ArialBold(qreal points) {
+QFont ArialBold(qreal points)
+{
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
     font.setBold(true);
@@ -34,7 +36,8 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     : QWidget(parent)
     , platform_(platform)
     , reporter_(platform.messageBox)
-    , context_{fileList_, platform_, reporter_, *this, running_} {
+    , context_{fileList_, platform_, reporter_, *this, running_}
+{
     setObjectName(QStringLiteral("Form1"));
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
@@ -45,7 +48,8 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
 
 Form1::~Form1() = default;
 
-void Form1::CreateControls() {
+void Form1::CreateControls()
+{
     listView1_ = new FileListWidget(fileList_, this);
     listView1_->setGeometry(TwipsRect(120, 120, 6855, 2535));
     listView1_->setFont(ArialBold(9));
@@ -98,14 +102,16 @@ void Form1::CreateControls() {
     }
 }
 
-void Form1::ConnectHandlers() {
+void Form1::ConnectHandlers()
+{
     connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
     connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
     connect(listView1_, &FileListWidget::MouseMove, this, &Form1::ListView1_MouseMove);
 }
 
-QPushButton& Form1::PushButton(int number) {
+QPushButton& Form1::PushButton(int number)
+{
     switch (number) {
     case 1:
         return *pushButton1_;
@@ -126,7 +132,8 @@ QPushButton& Form1::PushButton(int number) {
     }
 }
 
-void Form1::Form_Load() {
+void Form1::Form_Load()
+{
     const std::string programFolder = platform_.environment.ProgramFolder();
     ApplySkin(*this, programFolder);
     CenterForm(*this);
@@ -142,7 +149,8 @@ void Form1::Form_Load() {
 
 void Form1::SplashShow() {}
 
-void Form1::SetPointer(platform::MousePointer pointer) {
+void Form1::SetPointer(platform::MousePointer pointer)
+{
     pointer_ = pointer;
     switch (pointer) {
     case platform::MousePointer::Busy:
@@ -161,28 +169,33 @@ void Form1::SetPointer(platform::MousePointer pointer) {
     }
 }
 
-void Form1::PushButton_MouseMove() {
+void Form1::PushButton_MouseMove()
+{
     if (pointer_ != platform::MousePointer::Busy) {
         SetPointer(platform::MousePointer::Custom);
     }
 }
 
-void Form1::Form_MouseMove() {
+void Form1::Form_MouseMove()
+{
     if (pointer_ != platform::MousePointer::Busy) {
         SetPointer(platform::MousePointer::Default);
     }
 }
 
-void Form1::ListView1_MouseMove(int, int) {
+void Form1::ListView1_MouseMove(int, int)
+{
     Form_MouseMove();
 }
 
-void Form1::PushButton7_Click() {
+void Form1::PushButton7_Click()
+{
     HandlerSteps steps(reporter_, "Form1", "PushButton7_Click", FailurePolicy::ReportAndGoOn);
     steps.Run(100, [&] { fileList_.Clear(); });
 }
 
-void Form1::ListView1_KeyDown(int key) {
+void Form1::ListView1_KeyDown(int key)
+{
     if (key != Qt::Key_Delete) {
         return;
     }
@@ -190,26 +203,31 @@ void Form1::ListView1_KeyDown(int key) {
     steps.Run(100, [&] { fileList_.RemoveSelected(); });
 }
 
-void Form1::ListView1_DblClick() {
+void Form1::ListView1_DblClick()
+{
     HandlerSteps steps("Form1", "ListView1_DblClick");
     steps.Run(100, [&] { fileList_.RemoveSelected(); });
 }
 
-void Form1::Form_Unload() {
+void Form1::Form_Unload()
+{
     platform_.eventLoop.EndProgram();
 }
 
-void Form1::closeEvent(QCloseEvent* event) {
+void Form1::closeEvent(QCloseEvent* event)
+{
     event->accept();
     Form_Unload();
 }
 
-void Form1::mouseMoveEvent(QMouseEvent* event) {
+void Form1::mouseMoveEvent(QMouseEvent* event)
+{
     Form_MouseMove();
     QWidget::mouseMoveEvent(event);
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
     if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
         qobject_cast<QPushButton*>(watched) != nullptr) {
         PushButton_MouseMove();

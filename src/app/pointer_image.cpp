@@ -9,7 +9,8 @@
 
 namespace tarvello {
 
-std::optional<QCursor> LoadPointerImage(const std::string& path) {
+std::optional<QCursor> LoadPointerImage(const std::string& path)
+{
     QFile file(qt::PathToQString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         return std::nullopt;

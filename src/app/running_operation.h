@@ -18,10 +18,12 @@ class OperationScope {
 public:
     explicit OperationScope(RunningOperation& running)
         : running_(running)
-        , acquired_(!running.active_) {
+        , acquired_(!running.active_)
+    {
         running_.active_ = true;
     }
-    ~OperationScope() {
+    ~OperationScope()
+    {
         if (acquired_) {
             running_.active_ = false;
         }

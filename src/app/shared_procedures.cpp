@@ -15,7 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::runtime_error WriteError(const std::string& path, int error) {
+std::runtime_error WriteError(const std::string& path, int error)
+{
     if (error == ELOOP) {
         return std::runtime_error("Cannot write \"" + path + "\": it is a link, which is not followed.");
     }
@@ -26,17 +27,20 @@ std::runtime_error WriteError(const std::string& path, int error) {
 class FileHandle {
 public:
     explicit FileHandle(int fd)
-        : fd_(fd) {}
+        : fd_(fd)
+    {}
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
+    ~FileHandle()
+    {
         if (fd_ >= 0) {
             ::close(fd_);
         }
     }
     int Get() const { return fd_; }
     // Closes now and reports a failed close, which can be the first sign of a failed write.
-    int Close() {
+    int Close()
+    {
         const int result = ::close(fd_);
         fd_ = -1;
         return result;
@@ -46,7 +50,8 @@ private:
     int fd_;
 };
 
-void WriteAll(int fd, const std::string& path, const std::string& content) {
+void WriteAll(int fd, const std::string& path, const std::string& content)
+{
     const char* data = content.data();
     size_t left = content.size();
     while (left > 0) {
@@ -62,7 +67,8 @@ void WriteAll(int fd, const std::string& path, const std::string& content) {
     }
 }
 
-void WriteWithFlags(const std::string& path, const std::string& content, int flags) {
+void WriteWithFlags(const std::string& path, const std::string& content, int flags)
+{
     if (path.empty()) {
         throw std::runtime_error("Cannot write a file without a name.");
     }
@@ -78,7 +84,8 @@ void WriteWithFlags(const std::string& path, const std::string& content, int fla
 
 } // namespace
 
-bool FileExists(const std::string& path) {
+bool FileExists(const std::string& path)
+{
     if (path.empty()) {
         return false;
     }
@@ -86,15 +93,18 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-void WriteTextFile(const std::string& path, const std::string& content) {
+void WriteTextFile(const std::string& path, const std::string& content)
+{
     WriteWithFlags(path, content, O_CREAT | O_TRUNC);
 }
 
-void WriteNewTextFile(const std::string& path, const std::string& content) {
+void WriteNewTextFile(const std::string& path, const std::string& content)
+{
     WriteWithFlags(path, content, O_CREAT | O_EXCL);
 }
 
-void ReplaceFileContent(const std::string& requestedPath, const std::string& content) {
+void ReplaceFileContent(const std::string& requestedPath, const std::string& content)
+{
     if (requestedPath.empty()) {
         throw std::runtime_error("Cannot write a file without a name.");
     }
@@ -145,7 +155,8 @@ void ReplaceFileContent(const std::string& requestedPath, const std::string& con
     }
 }
 
-void DeleteFiles(const std::string& pathPattern) {
+void DeleteFiles(const std::string& pathPattern)
+{
     try {
         const fs::path pattern(pathPattern);
         const std::string name = pattern.filename().string();

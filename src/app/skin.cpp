@@ -10,7 +10,8 @@
 
 namespace tarvello {
 
-bool ApplySkin(QWidget& window, const std::string& programFolder) {
+bool ApplySkin(QWidget& window, const std::string& programFolder)
+{
     const std::string path = programFolder + "/x/o.cjs";
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -10,7 +10,8 @@
 
 namespace tarvello {
 
-std::string TemporaryFolder(platform::Environment& environment) {
+std::string TemporaryFolder(platform::Environment& environment)
+{
     if (auto temp = environment.Variable("TEMP"); temp && !temp->empty()) {
         return *temp;
     }

@@ -9,7 +9,8 @@ namespace tarvello {
 namespace {
 
 // Decodes UTF-8 into code points; a malformed byte becomes U+FFFD so that every name can be compared.
-std::vector<UChar32> CodePoints(std::string_view text, UChar32 (*map)(UChar32)) {
+std::vector<UChar32> CodePoints(std::string_view text, UChar32 (*map)(UChar32))
+{
     std::vector<UChar32> out;
     out.reserve(text.size());
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -26,15 +27,18 @@ std::vector<UChar32> CodePoints(std::string_view text, UChar32 (*map)(UChar32)) 
     return out;
 }
 
-UChar32 Fold(UChar32 c) {
+UChar32 Fold(UChar32 c)
+{
     return u_foldCase(c, U_FOLD_CASE_DEFAULT);
 }
-UChar32 Upper(UChar32 c) {
+UChar32 Upper(UChar32 c)
+{
     return u_toupper(c);
 }
 
 // Iterative matcher with single-star backtracking: linear in practice, no recursion.
-bool Match(const std::vector<UChar32>& pattern, size_t pBegin, size_t pEnd, const std::vector<UChar32>& name) {
+bool Match(const std::vector<UChar32>& pattern, size_t pBegin, size_t pEnd, const std::vector<UChar32>& name)
+{
     size_t p = pBegin;
     size_t n = 0;
     size_t starP = std::string::npos;
@@ -61,11 +65,13 @@ bool Match(const std::vector<UChar32>& pattern, size_t pBegin, size_t pEnd, cons
 
 } // namespace
 
-bool HasWildcards(std::string_view text) {
+bool HasWildcards(std::string_view text)
+{
     return text.find_first_of("*?") != std::string_view::npos;
 }
 
-bool WildcardMatch(std::string_view patternText, std::string_view nameText, ShortNameRule rule) {
+bool WildcardMatch(std::string_view patternText, std::string_view nameText, ShortNameRule rule)
+{
     const auto pattern = CodePoints(patternText, Fold);
     const auto name = CodePoints(nameText, Fold);
 
@@ -108,7 +114,8 @@ bool WildcardMatch(std::string_view patternText, std::string_view nameText, Shor
     return Match(extended, 0, extended.size(), name);
 }
 
-bool ListingOrderLess(std::string_view a, std::string_view b) {
+bool ListingOrderLess(std::string_view a, std::string_view b)
+{
     const auto ua = CodePoints(a, Upper);
     const auto ub = CodePoints(b, Upper);
     if (ua != ub) {

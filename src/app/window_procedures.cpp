@@ -15,11 +15,13 @@
 
 namespace tarvello {
 
-float CenteredEdge(float screenTwips, float windowTwips) {
+float CenteredEdge(float screenTwips, float windowTwips)
+{
     return (screenTwips - windowTwips) / 2.0f;
 }
 
-void CenterForm(QWidget& window) {
+void CenterForm(QWidget& window)
+{
     QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr) {
         return;
@@ -32,7 +34,8 @@ void CenterForm(QWidget& window) {
                 area.top() + static_cast<int>(std::lround(top / TwipsPerPixel)));
 }
 
-void SetFaceColors(QWidget& window) {
+void SetFaceColors(QWidget& window)
+{
     const QColor face = window.palette().color(QPalette::Button);
     auto paint = [&face](QWidget& widget) {
         QPalette palette = widget.palette();

@@ -6,20 +6,23 @@
 
 namespace tarvello {
 
-void FileList::CheckPosition(int position) const {
+void FileList::CheckPosition(int position) const
+{
     if (position < 1 || position > Count()) {
         throw std::out_of_range("There is no entry at position " + std::to_string(position) +
                                 " of the list (it holds " + std::to_string(Count()) + ").");
     }
 }
 
-void FileList::CheckUnlocked() const {
+void FileList::CheckUnlocked() const
+{
     if (locked_) {
         throw std::logic_error("The list cannot change while its files are being joined.");
     }
 }
 
-void FileList::Append(const std::string& path) {
+void FileList::Append(const std::string& path)
+{
     CheckUnlocked();
     entries_.push_back(path);
     ids_.push_back(nextId_++);
@@ -28,19 +31,22 @@ void FileList::Append(const std::string& path) {
     }
 }
 
-const std::string& FileList::PathAt(int position) const {
+const std::string& FileList::PathAt(int position) const
+{
     CheckPosition(position);
     return entries_[static_cast<size_t>(position - 1)];
 }
 
-const std::string& FileList::SelectedText() const {
+const std::string& FileList::SelectedText() const
+{
     if (selected_ == 0) {
         throw std::logic_error("No entry of the list is selected.");
     }
     return PathAt(selected_);
 }
 
-void FileList::RemoveSelected() {
+void FileList::RemoveSelected()
+{
     if (selected_ == 0) {
         return;
     }
@@ -54,7 +60,8 @@ void FileList::RemoveSelected() {
     }
 }
 
-void FileList::Clear() {
+void FileList::Clear()
+{
     CheckUnlocked();
     const int count = Count();
     entries_.clear();
@@ -66,7 +73,8 @@ void FileList::Clear() {
     }
 }
 
-void FileList::InsertAt(int position, const std::string& path) {
+void FileList::InsertAt(int position, const std::string& path)
+{
     CheckUnlocked();
     if (position < 1 || position > Count() + 1) {
         throw std::out_of_range("Cannot insert at position " + std::to_string(position) + " of the list (it holds " +
@@ -82,7 +90,8 @@ void FileList::InsertAt(int position, const std::string& path) {
     }
 }
 
-void FileList::RemoveAt(int position) {
+void FileList::RemoveAt(int position)
+{
     CheckUnlocked();
     CheckPosition(position);
     entries_.erase(entries_.begin() + (position - 1));
@@ -98,7 +107,8 @@ void FileList::RemoveAt(int position) {
     }
 }
 
-void FileList::SetText(int position, const std::string& path) {
+void FileList::SetText(int position, const std::string& path)
+{
     CheckUnlocked();
     CheckPosition(position);
     entries_[static_cast<size_t>(position - 1)] = path;
@@ -107,7 +117,8 @@ void FileList::SetText(int position, const std::string& path) {
     }
 }
 
-void FileList::Select(int position) {
+void FileList::Select(int position)
+{
     CheckPosition(position);
     if (selected_ == position) {
         return;
@@ -118,7 +129,8 @@ void FileList::Select(int position) {
     }
 }
 
-void FileList::Deselect() {
+void FileList::Deselect()
+{
     if (selected_ == 0) {
         return;
     }
@@ -128,14 +140,16 @@ void FileList::Deselect() {
     }
 }
 
-void FileList::EnsureVisible(int position) {
+void FileList::EnsureVisible(int position)
+{
     CheckPosition(position);
     if (view_ != nullptr) {
         view_->EnsureVisible(position);
     }
 }
 
-int FileList::HitTest(int x, int y) const {
+int FileList::HitTest(int x, int y) const
+{
     return view_ != nullptr ? view_->HitTest(x, y) : 0;
 }
 
@@ -143,12 +157,14 @@ int FileList::HitTest(int x, int y) const {
 
 namespace tarvello {
 
-FileList::EntryId FileList::IdAt(int position) const {
+FileList::EntryId FileList::IdAt(int position) const
+{
     CheckPosition(position);
     return ids_[static_cast<size_t>(position - 1)];
 }
 
-int FileList::PositionOf(EntryId id) const {
+int FileList::PositionOf(EntryId id) const
+{
     for (size_t i = 0; i < ids_.size(); ++i) {
         if (ids_[i] == id) {
             return static_cast<int>(i) + 1;

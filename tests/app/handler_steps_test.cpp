@@ -14,19 +14,22 @@ public:
     std::vector<FailureReport> reports;
 };
 
-TEST(FailureReportTest, TextHasTheExactLayout) {
+TEST(FailureReportTest, TextHasTheExactLayout)
+{
     const FailureReport report{"Disk full", "Form1", "PushButton7_Click", 100, {}};
     EXPECT_EQ(ApplicationErrorText(report), "Disk full\r\nin Quimble11/7/2013.Form1.PushButton7_Click at line 100\r\r"
                                             "Please email screenshot of this message to support@tarvello.app");
 }
 
-TEST(FailureReportTest, ExtraTextGoesAtTheVeryEnd) {
+TEST(FailureReportTest, ExtraTextGoesAtTheVeryEnd)
+{
     const FailureReport report{"x", "Form1", "PushButton3_Click", 120, "\r\nname: /a/\r\nf(x): b.htm"};
     const std::string text = ApplicationErrorText(report);
     EXPECT_TRUE(text.ends_with("support@tarvello.app\r\nname: /a/\r\nf(x): b.htm")) << text;
 }
 
-TEST(HandlerStepsTest, FailedStepIsReportedAndTheNextStepRuns) {
+TEST(HandlerStepsTest, FailedStepIsReportedAndTheNextStepRuns)
+{
     RecordingReporter reporter;
     HandlerSteps steps(reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
     std::vector<int> ran;
@@ -47,7 +50,8 @@ TEST(HandlerStepsTest, FailedStepIsReportedAndTheNextStepRuns) {
     EXPECT_EQ(steps.Failures(), 1);
 }
 
-TEST(HandlerStepsTest, FailedTestEntersWhatItGuards) {
+TEST(HandlerStepsTest, FailedTestEntersWhatItGuards)
+{
     RecordingReporter reporter;
     HandlerSteps steps(reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
     EXPECT_TRUE(steps.Test(116, []() -> bool { throw std::runtime_error("unreadable"); }));
@@ -57,7 +61,8 @@ TEST(HandlerStepsTest, FailedTestEntersWhatItGuards) {
     EXPECT_EQ(reporter.reports[0].step, 116);
 }
 
-TEST(HandlerStepsTest, IgnoringSilentlyReportsNothingAndGoesOn) {
+TEST(HandlerStepsTest, IgnoringSilentlyReportsNothingAndGoesOn)
+{
     HandlerSteps steps("Form1", "PushButton4_Click");
     int after = 0;
     EXPECT_FALSE(steps.Run(1, [] { throw std::out_of_range("none"); }));
@@ -66,7 +71,8 @@ TEST(HandlerStepsTest, IgnoringSilentlyReportsNothingAndGoesOn) {
     EXPECT_EQ(steps.Failures(), 1);
 }
 
-TEST(HandlerStepsTest, UnknownExceptionsAndExtraTextAreReported) {
+TEST(HandlerStepsTest, UnknownExceptionsAndExtraTextAreReported)
+{
     RecordingReporter reporter;
     HandlerSteps steps(reporter, "Form1", "PushButton3_Click", FailurePolicy::ReportAndGoOn);
     std::string current = "/a/";

@@ -23,12 +23,14 @@ class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() { fake.environment.programFolder = programFolder.Path(); }
 
-    void Load() {
+    void Load()
+    {
         form.Form_Load();
         form.show();
     }
 
-    std::vector<std::string> ShownRows() {
+    std::vector<std::string> ShownRows()
+    {
         std::vector<std::string> rows;
         for (int i = 0; i < form.ListView1().topLevelItemCount(); ++i) {
             rows.push_back(form.ListView1().topLevelItem(i)->text(0).toStdString());
@@ -36,7 +38,8 @@ protected:
         return rows;
     }
 
-    void Fill(std::initializer_list<const char*> paths) {
+    void Fill(std::initializer_list<const char*> paths)
+    {
         for (const char* p : paths) {
             form.Files().Append(p);
         }
@@ -47,7 +50,8 @@ protected:
     Form1 form{fake.platform};
 };
 
-TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn) {
+TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
+{
     Load();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvello"));
     EXPECT_EQ(form.size(), QSize(536, 322));
@@ -67,7 +71,8 @@ TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn) {
     EXPECT_FALSE(form.HasHandPointer());
 }
 
-TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport) {
+TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport)
+{
     Load();
     Fill({"/a.htm"});
     form.Files().SetLocked(true); // a running join makes Clear fail
@@ -83,7 +88,8 @@ TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport) {
     EXPECT_EQ(form.Files().Count(), 1);
 }
 
-TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty) {
+TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty)
+{
     Load();
     form.PushButton(7).click();
     Fill({"/a.htm", "/b.htm"});
@@ -93,7 +99,8 @@ TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty) {
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry) {
+TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry)
+{
     Load();
     QTest::keyClick(&form.ListView1(), Qt::Key_Delete); // empty list: nothing
     Fill({"/a.htm", "/b.htm", "/c.htm", "/d.htm"});
@@ -110,7 +117,8 @@ TEST_F(MainWindowTest, DeleteWithAnyModifiersRemovesTheSelectedEntry) {
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView) {
+TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView)
+{
     Load();
     Fill({"/a.htm", "/b.htm", "/c.htm"});
     QWidget* viewport = form.ListView1().viewport();
@@ -126,7 +134,8 @@ TEST_F(MainWindowTest, DoubleClickRemovesTheRowClickedAndSelectingFollowsTheView
     EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
-TEST_F(MainWindowTest, ScreenOrderIsTheListOrder) {
+TEST_F(MainWindowTest, ScreenOrderIsTheListOrder)
+{
     Load();
     Fill({"/x/1.htm", "/x/2.htm", "/x/1.htm"});
     form.Files().InsertAt(2, "/y/3.htm");
@@ -135,7 +144,8 @@ TEST_F(MainWindowTest, ScreenOrderIsTheListOrder) {
     EXPECT_EQ(ShownRows(), form.Files().Entries());
 }
 
-TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer) {
+TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer)
+{
     Load();
     form.PushButton_MouseMove();
     EXPECT_EQ(form.Pointer(), MousePointer::Custom);
@@ -154,7 +164,8 @@ TEST_F(MainWindowTest, PointerRulesNeverReplaceTheBusyPointer) {
     EXPECT_EQ(form.Pointer(), MousePointer::Custom);
 }
 
-TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram) {
+TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram)
+{
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::blue);
     image.save(QString::fromStdString(programFolder / "hand.ico"), "ICO");
@@ -170,13 +181,15 @@ TEST_F(MainWindowTest, HandPointerComesFromTheFileBesideTheProgram) {
     EXPECT_EQ(form.cursor().hotSpot(), QPoint(5, 1));
 }
 
-TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied) {
+TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied)
+{
     programFolder.Write("x/o.cjs", "QPushButton { color: #123456; }");
     Load();
     EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: #123456; }"));
 }
 
-TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion) {
+TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion)
+{
     Load();
     Fill({"/a.htm"});
     form.close();

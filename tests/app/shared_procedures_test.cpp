@@ -17,7 +17,8 @@ using testing::ReadFile;
 using testing::TempDir;
 namespace fs = std::filesystem;
 
-TEST(FileExistsTest, FilesAndFoldersExistOthersDoNot) {
+TEST(FileExistsTest, FilesAndFoldersExistOthersDoNot)
+{
     TempDir dir;
     EXPECT_TRUE(FileExists(dir.Write("a.htm", "x")));
     EXPECT_TRUE(FileExists(dir.Path()));
@@ -28,14 +29,16 @@ TEST(FileExistsTest, FilesAndFoldersExistOthersDoNot) {
     EXPECT_FALSE(FileExists(dir / "dangling"));
 }
 
-TEST(WriteTextFileTest, ReplacesTheWholeContentOfALongerFile) {
+TEST(WriteTextFileTest, ReplacesTheWholeContentOfALongerFile)
+{
     TempDir dir;
     const auto path = dir.Write("out.htm", std::string(10000, 'x'));
     WriteTextFile(path, "short \xC3\xA9");
     EXPECT_EQ(ReadFile(path), "short \xC3\xA9");
 }
 
-TEST(WriteTextFileTest, FailuresSayWhyAndLinksAreNotFollowed) {
+TEST(WriteTextFileTest, FailuresSayWhyAndLinksAreNotFollowed)
+{
     TempDir dir;
     EXPECT_THROW(WriteTextFile(dir / "missing/out.htm", "x"), std::runtime_error);
     const auto victim = dir.Write("victim.txt", "keep");
@@ -50,7 +53,8 @@ TEST(WriteTextFileTest, FailuresSayWhyAndLinksAreNotFollowed) {
     EXPECT_THROW(WriteNewTextFile(victim, "x"), std::runtime_error);
 }
 
-TEST(ReplaceFileContentTest, ReplacesAndKeepsTheOldFileOnFailure) {
+TEST(ReplaceFileContentTest, ReplacesAndKeepsTheOldFileOnFailure)
+{
     TempDir dir;
     const auto path = dir.Write("out.htm", "old content that is longer");
     ReplaceFileContent(path, "new");
@@ -67,7 +71,8 @@ TEST(ReplaceFileContentTest, ReplacesAndKeepsTheOldFileOnFailure) {
     EXPECT_THROW(ReplaceFileContent(dir / "missing/out.htm", "x"), std::runtime_error);
 }
 
-TEST(DeleteFilesTest, PatternsDeleteEveryMatchAndNothingElse) {
+TEST(DeleteFilesTest, PatternsDeleteEveryMatchAndNothingElse)
+{
     TempDir dir;
     dir.Write("plemor11111111.htm", "");
     dir.Write("plemor99999999.htm", "");
@@ -92,14 +97,16 @@ TEST(DeleteFilesTest, PatternsDeleteEveryMatchAndNothingElse) {
 class MapEnvironment : public platform::Environment {
 public:
     std::string ProgramFolder() override { return "/"; }
-    std::optional<std::string> Variable(const std::string& name) override {
+    std::optional<std::string> Variable(const std::string& name) override
+    {
         auto it = values.find(name);
         return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
     std::map<std::string, std::string> values;
 };
 
-TEST(TemporaryFolderTest, TempWinsElseAPrivateFolderIsMade) {
+TEST(TemporaryFolderTest, TempWinsElseAPrivateFolderIsMade)
+{
     TempDir dir;
     MapEnvironment environment;
     environment.values["TEMP"] = dir.Path();

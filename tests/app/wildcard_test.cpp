@@ -8,7 +8,8 @@
 namespace tarvello {
 namespace {
 
-TEST(WildcardTest, StarsQuestionMarksAndCase) {
+TEST(WildcardTest, StarsQuestionMarksAndCase)
+{
     EXPECT_TRUE(WildcardMatch("*.htm", "a.htm"));
     EXPECT_TRUE(WildcardMatch("*.htm", "A.HTM"));
     EXPECT_TRUE(WildcardMatch("*.txt", "A.TXT"));
@@ -22,7 +23,8 @@ TEST(WildcardTest, StarsQuestionMarksAndCase) {
     EXPECT_FALSE(WildcardMatch("*.htm", "a.html"));
 }
 
-TEST(WildcardTest, ThreeLetterExtensionsTakeLongerOnesOnlyWithTheRule) {
+TEST(WildcardTest, ThreeLetterExtensionsTakeLongerOnesOnlyWithTheRule)
+{
     EXPECT_TRUE(WildcardMatch("*.htm", "a.html", ShortNameRule::On));
     EXPECT_TRUE(WildcardMatch("*.doc", "b.DOCX", ShortNameRule::On));
     EXPECT_FALSE(WildcardMatch("*.htm", "a.xhtml", ShortNameRule::On));
@@ -30,7 +32,8 @@ TEST(WildcardTest, ThreeLetterExtensionsTakeLongerOnesOnlyWithTheRule) {
     EXPECT_FALSE(WildcardMatch("*.html", "a.htmlx", ShortNameRule::On));
 }
 
-TEST(WildcardTest, ListingOrderIgnoresCase) {
+TEST(WildcardTest, ListingOrderIgnoresCase)
+{
     std::vector<std::string> names{"b.htm", "C.htm", "a.htm", "_x.htm", "B.htm"};
     std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return ListingOrderLess(a, b); });
     EXPECT_EQ(names, (std::vector<std::string>{"a.htm", "B.htm", "b.htm", "C.htm", "_x.htm"}));

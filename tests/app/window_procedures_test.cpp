@@ -22,13 +22,15 @@ namespace {
 
 using testing::TempDir;
 
-TEST(CenterFormTest, CentresInTwipsAndGoesNegativeForWideWindows) {
+TEST(CenterFormTest, CentresInTwipsAndGoesNegativeForWideWindows)
+{
     EXPECT_FLOAT_EQ(CenteredEdge(19200.0f, 8160.0f), 5520.0f);
     EXPECT_FLOAT_EQ(CenteredEdge(19200.0f, 8175.0f), 5512.5f); // fractions of a twip are kept
     EXPECT_FLOAT_EQ(CenteredEdge(19200.0f, 20000.0f), -400.0f);
 }
 
-TEST(SetFaceColorsTest, PaintsTheWindowAndItsLabelsButNotButtons) {
+TEST(SetFaceColorsTest, PaintsTheWindowAndItsLabelsButNotButtons)
+{
     QWidget window;
     QPalette palette = window.palette();
     palette.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
@@ -48,7 +50,8 @@ TEST(SetFaceColorsTest, PaintsTheWindowAndItsLabelsButNotButtons) {
 class SeededRandom : public platform::RandomSource {
 public:
     explicit SeededRandom(unsigned seed)
-        : seed_(seed) {}
+        : seed_(seed)
+    {}
     void Randomize() override { engine_.seed(seed_); }
     double Rnd() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
 
@@ -57,7 +60,8 @@ private:
     std::mt19937 engine_;
 };
 
-TEST(HomePageChanceTest, OpensOnAboutOneStartInAHundredAndAtMostOncePerStart) {
+TEST(HomePageChanceTest, OpensOnAboutOneStartInAHundredAndAtMostOncePerStart)
+{
     int opened = 0;
     for (unsigned seed = 0; seed < 20000; ++seed) {
         SeededRandom random(seed);
@@ -69,7 +73,8 @@ TEST(HomePageChanceTest, OpensOnAboutOneStartInAHundredAndAtMostOncePerStart) {
     EXPECT_LT(opened, 260);
 }
 
-TEST(HomePageChanceTest, SevenOpensTheHomePage) {
+TEST(HomePageChanceTest, SevenOpensTheHomePage)
+{
     testing::FakeRandom random;
     testing::FakeShell shell;
     random.values = {0.065};
@@ -85,7 +90,8 @@ TEST(HomePageChanceTest, SevenOpensTheHomePage) {
 
 // A 32x32 cursor file: ICONDIR with type 2, one entry whose planes/bit-count fields hold the hotspot, and a
 // PNG picture as its data.
-std::string CursorFile(int hotX, int hotY) {
+std::string CursorFile(int hotX, int hotY)
+{
     QImage image(32, 32, QImage::Format_ARGB32);
     image.fill(Qt::red);
     QByteArray png;
@@ -114,7 +120,8 @@ std::string CursorFile(int hotX, int hotY) {
     return file;
 }
 
-TEST(PointerImageTest, CursorHotspotIsReadFromTheFile) {
+TEST(PointerImageTest, CursorHotspotIsReadFromTheFile)
+{
     TempDir dir;
     const auto cursor = LoadPointerImage(dir.Write("HAND-M.CUR", CursorFile(9, 3)));
     ASSERT_TRUE(cursor.has_value());
@@ -124,7 +131,8 @@ TEST(PointerImageTest, CursorHotspotIsReadFromTheFile) {
     EXPECT_FALSE(LoadPointerImage(dir.Write("bad.cur", "not a picture at all, really")).has_value());
 }
 
-TEST(SkinTest, AppliedOnlyWhenTheSkinFileIsThere) {
+TEST(SkinTest, AppliedOnlyWhenTheSkinFileIsThere)
+{
     TempDir dir;
     QWidget window;
     EXPECT_FALSE(ApplySkin(window, dir.Path()));
@@ -137,13 +145,15 @@ TEST(SkinTest, AppliedOnlyWhenTheSkinFileIsThere) {
     EXPECT_EQ(window.styleSheet(), QStringLiteral("QWidget { color: red; }"));
 }
 
-TEST(QtPlatformTest, FiltersBecomeQtFilters) {
+TEST(QtPlatformTest, FiltersBecomeQtFilters)
+{
     EXPECT_EQ(qt::QtFilter("HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|"),
               QStringLiteral("HTML Files (*.htm *.html);;All Files (*)"));
     EXPECT_EQ(qt::QtFilter("HTML Files (*.htm)|*.htm|"), QStringLiteral("HTML Files (*.htm)"));
 }
 
-TEST(QtPlatformTest, SettingsReadTheirDefaultAndKeepWhatIsSaved) {
+TEST(QtPlatformTest, SettingsReadTheirDefaultAndKeepWhatIsSaved)
+{
     qt::QtSettingsStore settings;
     EXPECT_EQ(settings.GetSetting("Veltrane", "Tarvello", "NeverWritten", "0"), "0");
     settings.SaveSetting("Veltrane", "Tarvello", "ShowAgainTest", "1");

@@ -26,7 +26,8 @@ struct ShownMessage {
 class FakeMessageBox : public platform::MessageBox {
 public:
     platform::MessageAnswer Show(const std::string& prompt, platform::MessageButtons buttons,
-                                 platform::MessageIcon icon, const std::string& title) override {
+                                 platform::MessageIcon icon, const std::string& title) override
+    {
         shown.push_back({prompt, buttons, icon, title});
         if (onShow) {
             onShow(shown.back());
@@ -45,7 +46,8 @@ public:
 
 class FakeInputBox : public platform::InputBox {
 public:
-    std::string Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) override {
+    std::string Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) override
+    {
         asked.push_back({prompt, title, defaultAnswer});
         if (answers.empty()) {
             return {};
@@ -63,11 +65,13 @@ public:
 
 class FakeFileDialog : public platform::FileDialog {
 public:
-    std::string ShowOpen(const std::string& title, const std::string& filter) override {
+    std::string ShowOpen(const std::string& title, const std::string& filter) override
+    {
         opened.push_back({title, filter});
         return Next(openResults);
     }
-    std::string ShowSave(const std::string& title, const std::string& filter) override {
+    std::string ShowSave(const std::string& title, const std::string& filter) override
+    {
         saved.push_back({title, filter});
         return Next(saveResults);
     }
@@ -78,7 +82,8 @@ public:
     std::deque<std::string> openResults, saveResults;
 
 private:
-    static std::string Next(std::deque<std::string>& queue) {
+    static std::string Next(std::deque<std::string>& queue)
+    {
         if (queue.empty()) {
             return {};
         }
@@ -90,7 +95,8 @@ private:
 
 class FakeFolderChooser : public platform::FolderChooser {
 public:
-    std::string Browse(const std::string& prompt) override {
+    std::string Browse(const std::string& prompt) override
+    {
         prompts.push_back(prompt);
         if (results.empty()) {
             return {};
@@ -105,11 +111,13 @@ public:
 
 class FakeShell : public platform::Shell {
 public:
-    bool OpenUrl(const std::string& url) override {
+    bool OpenUrl(const std::string& url) override
+    {
         urls.push_back(url);
         return true;
     }
-    bool OpenFolder(const std::string& folder) override {
+    bool OpenFolder(const std::string& folder) override
+    {
         folders.push_back(folder);
         return true;
     }
@@ -118,7 +126,8 @@ public:
 
 class FakeEventLoop : public platform::EventLoop {
 public:
-    void DoEvents() override {
+    void DoEvents() override
+    {
         ++doEventsCalls;
         if (onDoEvents) {
             onDoEvents();
@@ -133,7 +142,8 @@ public:
 // A clock that moves only when told to, or by a fixed step on every reading.
 class FakeClock : public platform::Clock {
 public:
-    double Seconds() override {
+    double Seconds() override
+    {
         const double now = time;
         time += stepPerReading;
         return now;
@@ -145,7 +155,8 @@ public:
 class FakeRandom : public platform::RandomSource {
 public:
     void Randomize() override { ++randomizeCalls; }
-    double Rnd() override {
+    double Rnd() override
+    {
         if (values.empty()) {
             return 0.0;
         }
@@ -165,11 +176,13 @@ public:
 
 class FakeClipboard : public platform::Clipboard {
 public:
-    void Clear() override {
+    void Clear() override
+    {
         html.clear();
         text.clear();
     }
-    void SetHtml(const std::string& newHtml, const std::string& newText) override {
+    void SetHtml(const std::string& newHtml, const std::string& newText) override
+    {
         html = newHtml;
         text = newText;
     }
@@ -180,7 +193,8 @@ public:
 class FakeEnvironment : public platform::Environment {
 public:
     std::string ProgramFolder() override { return programFolder; }
-    std::optional<std::string> Variable(const std::string& name) override {
+    std::optional<std::string> Variable(const std::string& name) override
+    {
         auto it = variables.find(name);
         if (it == variables.end()) {
             return std::nullopt;
@@ -194,12 +208,14 @@ public:
 class FakeSettings : public platform::SettingsStore {
 public:
     std::string GetSetting(const std::string& application, const std::string& section, const std::string& key,
-                           const std::string& defaultValue) override {
+                           const std::string& defaultValue) override
+    {
         auto it = values.find(application + "/" + section + "/" + key);
         return it == values.end() ? defaultValue : it->second;
     }
     void SaveSetting(const std::string& application, const std::string& section, const std::string& key,
-                     const std::string& value) override {
+                     const std::string& value) override
+    {
         values[application + "/" + section + "/" + key] = value;
     }
     // Keys are "application/section/key".
@@ -209,7 +225,8 @@ public:
 class FakePointer : public platform::WindowPointer {
 public:
     platform::MousePointer Pointer() const override { return pointer; }
-    void SetPointer(platform::MousePointer value) override {
+    void SetPointer(platform::MousePointer value) override
+    {
         pointer = value;
         history.push_back(value);
     }
@@ -220,7 +237,8 @@ public:
 class RecordingReporter : public FailureReporter {
 public:
     void Report(const FailureReport& report) override { reports.push_back(report); }
-    std::vector<int> Steps() const {
+    std::vector<int> Steps() const
+    {
         std::vector<int> steps;
         for (const auto& r : reports) {
             steps.push_back(r.step);

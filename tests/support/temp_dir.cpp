@@ -11,7 +11,8 @@ namespace tarvello::testing {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir() {
+TempDir::TempDir()
+{
     std::string pattern = (fs::temp_directory_path() / "tarvello-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -19,7 +20,8 @@ TempDir::TempDir() {
     path_ = pattern;
 }
 
-TempDir::~TempDir() {
+TempDir::~TempDir()
+{
     std::error_code error;
     // Folders a test made read-only must become writable again before they can be removed.
     for (auto it = fs::recursive_directory_iterator(path_, error); !error && it != fs::recursive_directory_iterator();
@@ -32,7 +34,8 @@ TempDir::~TempDir() {
     fs::remove_all(path_, error);
 }
 
-std::string TempDir::Write(const std::string& name, const std::string& content) const {
+std::string TempDir::Write(const std::string& name, const std::string& content) const
+{
     const fs::path file = fs::path(path_) / name;
     fs::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
@@ -40,13 +43,15 @@ std::string TempDir::Write(const std::string& name, const std::string& content) 
     return file.string();
 }
 
-std::string TempDir::MakeDir(const std::string& name) const {
+std::string TempDir::MakeDir(const std::string& name) const
+{
     const fs::path folder = fs::path(path_) / name;
     fs::create_directories(folder);
     return folder.string();
 }
 
-std::string ReadFile(const std::string& path) {
+std::string ReadFile(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -11,17 +11,20 @@
 namespace tarvello::qt {
 namespace {
 
-QWidget* DialogParent() {
+QWidget* DialogParent()
+{
     return QApplication::activeWindow();
 }
 
-QString TitleOrApplication(const std::string& title) {
+QString TitleOrApplication(const std::string& title)
+{
     return title.empty() ? QString::fromLatin1(ApplicationTitle) : ToQString(title);
 }
 
 } // namespace
 
-QString QtFilter(const std::string& filter) {
+QString QtFilter(const std::string& filter)
+{
     const QStringList parts = ToQString(filter).split(QLatin1Char('|'));
     QStringList choices;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -41,7 +44,8 @@ QString QtFilter(const std::string& filter) {
 }
 
 platform::MessageAnswer QtMessageBox::Show(const std::string& prompt, platform::MessageButtons buttons,
-                                           platform::MessageIcon icon, const std::string& title) {
+                                           platform::MessageIcon icon, const std::string& title)
+{
     QMessageBox box(icon == platform::MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
                     TitleOrApplication(title), DisplayText(prompt), QMessageBox::NoButton, DialogParent());
     if (buttons == platform::MessageButtons::YesNo) {
@@ -58,14 +62,16 @@ platform::MessageAnswer QtMessageBox::Show(const std::string& prompt, platform::
     return platform::MessageAnswer::Ok;
 }
 
-std::string QtInputBox::Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer) {
+std::string QtInputBox::Ask(const std::string& prompt, const std::string& title, const std::string& defaultAnswer)
+{
     bool ok = false;
     const QString answer = QInputDialog::getText(DialogParent(), TitleOrApplication(title), DisplayText(prompt),
                                                  QLineEdit::Normal, ToQString(defaultAnswer), &ok);
     return ok ? ToStdString(answer) : std::string();
 }
 
-std::string QtFileDialog::ShowOpen(const std::string& title, const std::string& filter) {
+std::string QtFileDialog::ShowOpen(const std::string& title, const std::string& filter)
+{
     const QStringList files =
         QFileDialog::getOpenFileNames(DialogParent(), ToQString(title), QString(), QtFilter(filter));
     if (files.isEmpty()) {
@@ -83,13 +89,15 @@ std::string QtFileDialog::ShowOpen(const std::string& title, const std::string& 
     return result;
 }
 
-std::string QtFileDialog::ShowSave(const std::string& title, const std::string& filter) {
+std::string QtFileDialog::ShowSave(const std::string& title, const std::string& filter)
+{
     const QString file = QFileDialog::getSaveFileName(DialogParent(), ToQString(title), QString(), QtFilter(filter),
                                                       nullptr, QFileDialog::DontConfirmOverwrite);
     return PathToStdString(file);
 }
 
-std::string QtFolderChooser::Browse(const std::string& prompt) {
+std::string QtFolderChooser::Browse(const std::string& prompt)
+{
     const QString folder =
         QFileDialog::getExistingDirectory(DialogParent(), ToQString(prompt), QString(), QFileDialog::ShowDirsOnly);
     return PathToStdString(folder);

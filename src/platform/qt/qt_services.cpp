@@ -18,76 +18,91 @@
 
 namespace tarvello::qt {
 
-bool QtShell::OpenUrl(const std::string& url) {
+bool QtShell::OpenUrl(const std::string& url)
+{
     return QDesktopServices::openUrl(QUrl(ToQString(url)));
 }
 
-bool QtShell::OpenFolder(const std::string& folder) {
+bool QtShell::OpenFolder(const std::string& folder)
+{
     return QDesktopServices::openUrl(QUrl::fromLocalFile(PathToQString(folder)));
 }
 
-void QtEventLoop::DoEvents() {
+void QtEventLoop::DoEvents()
+{
     QCoreApplication::processEvents();
 }
 
-void QtEventLoop::EndProgram() {
+void QtEventLoop::EndProgram()
+{
     // Handlers may be waiting inside an event loop of their own; ending the process is the only way to stop
     // at once. Settings are written when saved, so nothing is lost that should be kept.
     std::fflush(nullptr);
     std::_Exit(0);
 }
 
-double SteadyClock::Seconds() {
+double SteadyClock::Seconds()
+{
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-void TimeSeededRandom::Randomize() {
+void TimeSeededRandom::Randomize()
+{
     engine_.seed(static_cast<std::mt19937::result_type>(QTime::currentTime().msecsSinceStartOfDay()));
 }
 
-double TimeSeededRandom::Rnd() {
+double TimeSeededRandom::Rnd()
+{
     return std::uniform_real_distribution<double>(0.0, 1.0)(engine_);
 }
 
-int QtCursorPosition::ScreenY() {
+int QtCursorPosition::ScreenY()
+{
     return QCursor::pos().y();
 }
 
-void QtClipboard::Clear() {
+void QtClipboard::Clear()
+{
     QGuiApplication::clipboard()->clear();
 }
 
-void QtClipboard::SetHtml(const std::string& html, const std::string& text) {
+void QtClipboard::SetHtml(const std::string& html, const std::string& text)
+{
     auto* data = new QMimeData; // the clipboard takes ownership
     data->setHtml(ToQString(html));
     data->setText(ToQString(text));
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-std::string QtClipboard::Html() {
+std::string QtClipboard::Html()
+{
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data != nullptr && data->hasHtml() ? ToStdString(data->html()) : std::string();
 }
 
-std::string QtEnvironment::ProgramFolder() {
+std::string QtEnvironment::ProgramFolder()
+{
     return PathToStdString(QCoreApplication::applicationDirPath());
 }
 
-std::optional<std::string> QtEnvironment::Variable(const std::string& name) {
+std::optional<std::string> QtEnvironment::Variable(const std::string& name)
+{
     const char* value = std::getenv(name.c_str());
     return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 std::string QtSettingsStore::GetSetting(const std::string& application, const std::string& section,
-                                        const std::string& key, const std::string& defaultValue) {
+                                        const std::string& key, const std::string& defaultValue)
+{
     QSettings settings(ToQString(application), QStringLiteral("Tarvello"));
     settings.beginGroup(ToQString(section));
     return ToStdString(settings.value(ToQString(key), ToQString(defaultValue)).toString());
 }
 
 void QtSettingsStore::SaveSetting(const std::string& application, const std::string& section, const std::string& key,
-                                  const std::string& value) {
+                                  const std::string& value)
+{
     QSettings settings(ToQString(application), QStringLiteral("Tarvello"));
     settings.beginGroup(ToQString(section));
     settings.setValue(ToQString(key), ToQString(value));
