@@ -222,7 +222,10 @@ void Form1::closeEvent(QCloseEvent* event)
 
 void Form1::mouseMoveEvent(QMouseEvent* event)
 {
-    Form_MouseMove();
+    // Moves over a button that the button ignores arrive here too; only the window's own surface counts.
+    if (childAt(event->position().toPoint()) == nullptr) {
+        Form_MouseMove();
+    }
     QWidget::mouseMoveEvent(event);
 }
 
