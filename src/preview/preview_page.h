@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWebEngineUrlRequestInterceptor>
+
+namespace tarvello {
+
+// Lets a previewed page show its own pictures, style sheets and fonts, but stops its scripts from reading
+// the user's files: local files requested by script (XMLHttpRequest and fetch) and local files in frames
+// are blocked.
+class LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
+    Q_OBJECT
+
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+};
+
+} // namespace tarvello

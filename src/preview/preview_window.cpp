@@ -1,0 +1,282 @@
+#include "preview/preview_window.h"
+
+#include "app/handler_steps.h"
+#include "app/pointer_image.h"
+#include "app/shared_procedures.h"
+#include "app/temporary_folder.h"
+#include "app/twips.h"
+#include "app/wildcard.h"
+#include "app/window_procedures.h"
+#include "platform/qt/qt_strings.h"
+#include "preview/preview_file.h"
+#include "preview/preview_page.h"
+#include "preview/save_results.h"
+
+#include <QCloseEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <filesystem>
+
+namespace tarvello {
+namespace {
+
+QFont ArialBold(qreal points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+// True when the folder holds a name that matches the pattern (the first step of a listing).
+bool AnyMatch(const std::string& folder, const std::string& pattern)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (WildcardMatch(pattern, it->path().filename().string())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Form2::Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint)
+    , platform_(platform)
+    , mainWindow_(mainWindow)
+    , reporter_(platform.messageBox)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setFixedSize(Pixels(8040), Pixels(9420));
+    setMouseTracking(true);
+    CreateControls();
+}
+
+Form2::~Form2()
+{
+    // The page must go before the profile it was made with.
+    delete webBrowser1_;
+}
+
+void Form2::CreateControls()
+{
+    // An off-the-record profile of the window's own, so the interceptor guards exactly these previews.
+    profile_ = new QWebEngineProfile(this);
+    profile_->setUrlRequestInterceptor(new LocalFileGuard(profile_));
+
+    // The rendered page and the document text sit one above the other; the user may move the bar between them.
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->setGeometry(TwipsRect(120, 120, 7800, 8640));
+    splitter_->setChildrenCollapsible(false);
+
+    webBrowser1_ = new QWebEngineView(splitter_);
+    webBrowser1_->setObjectName(QStringLiteral("WebBrowser1"));
+    webBrowser1_->setPage(new QWebEnginePage(profile_, webBrowser1_));
+    webBrowser1_->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    connect(webBrowser1_, &QWebEngineView::loadFinished, this, [this](bool) { WebBrowser1_DownloadComplete(); });
+
+    text2_ = new QPlainTextEdit(splitter_);
+    text2_->setObjectName(QStringLiteral("Text2"));
+    text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(9);
+    text2_->setFont(mono);
+    splitter_->setSizes({Pixels(4320), Pixels(4320)});
+
+    const QFont buttonFont = ArialBold(11.25);
+    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
+    pushButton6_->setObjectName(QStringLiteral("PushButton6"));
+    pushButton6_->setGeometry(TwipsRect(3960, 8880, 3960, 405));
+    pushButton6_->setFont(buttonFont);
+    pushButton8_ = new QPushButton(QStringLiteral("< Back"), this);
+    pushButton8_->setObjectName(QStringLiteral("PushButton8"));
+    pushButton8_->setGeometry(TwipsRect(120, 8880, 3720, 405));
+    pushButton8_->setFont(buttonFont);
+
+    // The join's staging box, never shown.
+    text3_ = new QPlainTextEdit(this);
+    text3_->setObjectName(QStringLiteral("Text3"));
+    text3_->setGeometry(TwipsRect(8280, 0, 2295, 1815));
+    text3_->hide();
+
+    setTabOrder(pushButton6_, pushButton8_);
+    setTabOrder(pushButton8_, webBrowser1_);
+    setTabOrder(webBrowser1_, text2_);
+
+    for (QPushButton* button : {pushButton6_, pushButton8_}) {
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+    connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
+    connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+}
+
+void Form2::Form_Load()
+{
+    SetFaceColors(*this);
+    CenterForm(*this);
+    setWindowTitle(QStringLiteral("Tarvello"));
+    setWindowIcon(QIcon(QStringLiteral(":/tarvello/tarvello.png")));
+    const std::string programFolder = platform_.environment.ProgramFolder();
+    if (FileExists(programFolder + "/HAND-M.CUR")) {
+        mouseIcon_ = LoadPointerImage(programFolder + "/HAND-M.CUR");
+    }
+    // Preview files of earlier runs; this run has made none yet.
+    try {
+        const std::string folder = TemporaryFolder(platform_.environment);
+        if (AnyMatch(folder, PreviewFilePattern)) {
+            DeleteFiles(folder + "/" + PreviewFilePattern);
+        }
+    } catch (const std::exception&) {
+        // Without a temporary folder there is nothing to clean up; the preview reports the problem.
+    }
+    loaded_ = true;
+}
+
+void Form2::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown by a join (not a window brought back by the desktop): the window becomes the active one of the
+    // program, which renders the new document once the show has finished.
+    if (!event->spontaneous()) {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                Form_Activate();
+            }
+        });
+    }
+}
+
+void Form2::Form_Activate() { ShowPreview(); }
+
+void Form2::ShowPreview()
+{
+    if (previewRunning_) {
+        return;
+    }
+    previewRunning_ = true;
+    HandlerSteps steps(reporter_, "Form2", "ShowPreview", FailurePolicy::ReportAndGoOn);
+    std::string path;
+    bool written = false;
+
+    steps.Run(100, [&] { SetPointer(platform::MousePointer::Busy); });
+    steps.Run(102, [&] {
+        const std::string folder = TemporaryFolder(platform_.environment);
+        do {
+            path = folder + "/" + PreviewFileName(platform_.random);
+        } while (FileExists(path));
+    });
+    steps.Run(104, [&] { previewLoaded_ = false; });
+    if (!path.empty()) {
+        written = steps.Run(106, [&] { WriteNewTextFile(path, qt::ToStdString(text2_->toPlainText())); });
+    }
+    // A preview that could not be written is not waited for.
+    if (written) {
+        steps.Run(108, [&] {
+            const double start = platform_.clock.Seconds();
+            while (!FileExists(path) && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
+                platform_.eventLoop.DoEvents();
+            }
+        });
+        previewPath_ = path;
+        steps.Run(110, [&] { webBrowser1_->load(QUrl::fromLocalFile(qt::PathToQString(path))); });
+        steps.Run(112, [&] {
+            const double start = platform_.clock.Seconds();
+            while (!previewLoaded_ && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
+                platform_.eventLoop.DoEvents();
+            }
+        });
+    }
+    steps.Run(114, [&] { SetPointer(platform::MousePointer::Default); });
+    previewRunning_ = false;
+}
+
+void Form2::WebBrowser1_DownloadComplete() { previewLoaded_ = true; }
+
+void Form2::PushButton6_Click()
+{
+    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_,
+                [this] { return qt::ToStdString(text2_->toPlainText()); });
+}
+
+void Form2::PushButton8_Click()
+{
+    HandlerSteps steps(reporter_, "Form2", "PushButton8_Click", FailurePolicy::ReportAndGoOn);
+    steps.Run(100, [&] { mainWindow_.show(); });
+    steps.Run(102, [&] { hide(); });
+}
+
+void Form2::SetPointer(platform::MousePointer pointer)
+{
+    pointer_ = pointer;
+    switch (pointer) {
+    case platform::MousePointer::Busy:
+        setCursor(Qt::WaitCursor);
+        break;
+    case platform::MousePointer::Custom:
+        if (mouseIcon_) {
+            setCursor(*mouseIcon_);
+        } else {
+            setCursor(Qt::ArrowCursor);
+        }
+        break;
+    case platform::MousePointer::Default:
+        unsetCursor();
+        break;
+    }
+}
+
+void Form2::PushButton_MouseMove()
+{
+    if (pointer_ != platform::MousePointer::Busy) {
+        SetPointer(platform::MousePointer::Custom);
+    }
+}
+
+void Form2::Form_MouseMove()
+{
+    if (pointer_ != platform::MousePointer::Busy) {
+        SetPointer(platform::MousePointer::Default);
+    }
+}
+
+void Form2::Form_Unload() { platform_.eventLoop.EndProgram(); }
+
+void Form2::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Form_Unload();
+}
+
+void Form2::mouseMoveEvent(QMouseEvent* event)
+{
+    if (childAt(event->position().toPoint()) == nullptr) {
+        Form_MouseMove();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
+        qobject_cast<QPushButton*>(watched) != nullptr) {
+        PushButton_MouseMove();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace tarvello

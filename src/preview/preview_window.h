@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/failure_report.h"
+#include "platform/platform.h"
+#include "platform/window_pointer.h"
+
+#include <QCursor>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace tarvello {
+
+// The preview window: the joined document rendered above its text. Each time a join shows it, the text is
+// written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
+// the text; "< Back" returns to the main window.
+class Form2 final : public QWidget, public platform::WindowPointer {
+    Q_OBJECT
+
+public:
+    // The longest wait for the view to finish loading a preview.
+    static constexpr double PreviewTimeLimitSeconds = 30.0;
+
+    Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent = nullptr);
+    ~Form2() override;
+    Q_DISABLE_COPY_MOVE(Form2)
+
+    void Form_Load();
+    void Form_Activate();
+    void ShowPreview();
+    void PushButton6_Click();
+    void PushButton8_Click();
+    void PushButton_MouseMove();
+    void Form_MouseMove();
+    void Form_Unload();
+
+    platform::MousePointer Pointer() const override { return pointer_; }
+    void SetPointer(platform::MousePointer pointer) override;
+
+    QPlainTextEdit& Text2() { return *text2_; }
+    QPlainTextEdit& Text3() { return *text3_; }
+    QWebEngineView& WebBrowser1() { return *webBrowser1_; }
+    QPushButton& PushButton6() { return *pushButton6_; }
+    QPushButton& PushButton8() { return *pushButton8_; }
+    bool PreviewLoaded() const { return previewLoaded_; }
+    // The preview file written last, "" before the first.
+    const std::string& PreviewPath() const { return previewPath_; }
+    bool Loaded() const { return loaded_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void WebBrowser1_DownloadComplete();
+
+    platform::Platform& platform_;
+    QWidget& mainWindow_;
+    MessageBoxReporter reporter_;
+    platform::MousePointer pointer_ = platform::MousePointer::Default;
+    std::optional<QCursor> mouseIcon_;
+    bool previewLoaded_ = false;
+    bool loaded_ = false;
+    bool previewRunning_ = false;
+    std::string previewPath_;
+
+    QWebEngineProfile* profile_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QWebEngineView* webBrowser1_ = nullptr;
+    QPushButton* pushButton6_ = nullptr;
+    QPushButton* pushButton8_ = nullptr;
+    QPlainTextEdit* text2_ = nullptr;
+    QPlainTextEdit* text3_ = nullptr;
+};
+
+} // namespace tarvello
