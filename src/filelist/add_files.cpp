@@ -6,7 +6,8 @@ namespace tarvello {
 namespace {
 
 // Splits at every NUL character, keeping empty parts. The empty text has no parts.
-std::vector<std::string> SplitAtNul(const std::string& text) {
+std::vector<std::string> SplitAtNul(const std::string& text)
+{
     std::vector<std::string> parts;
     if (text.empty()) {
         return parts;
@@ -23,13 +24,15 @@ std::vector<std::string> SplitAtNul(const std::string& text) {
     }
 }
 
-std::string JoinFolderAndName(const std::string& folder, const std::string& name) {
+std::string JoinFolderAndName(const std::string& folder, const std::string& name)
+{
     return folder + "/" + name;
 }
 
 } // namespace
 
-std::vector<std::string> ParseMultiSelectResult(const std::string& result) {
+std::vector<std::string> ParseMultiSelectResult(const std::string& result)
+{
     const auto parts = SplitAtNul(result);
     if (parts.size() <= 1) {
         return parts;
@@ -42,7 +45,8 @@ std::vector<std::string> ParseMultiSelectResult(const std::string& result) {
     return paths;
 }
 
-std::string RepairDriveRoot(const std::string& path) {
+std::string RepairDriveRoot(const std::string& path)
+{
     static const std::string doubled = ":\\\\";
     std::string repaired;
     repaired.reserve(path.size());
@@ -63,7 +67,8 @@ std::string RepairDriveRoot(const std::string& path) {
     return repaired;
 }
 
-void AddFiles(MainWindowContext& context) {
+void AddFiles(MainWindowContext& context)
+{
     HandlerSteps steps(context.reporter, "Form1", "PushButton1_Click", FailurePolicy::ReportAndGoOn);
     std::string fileName;
     std::string title;

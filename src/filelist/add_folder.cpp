@@ -21,7 +21,8 @@ struct DirCloser {
 
 // Reads every name of a folder but "." and "..", in listing order. Returns 0, or the error number when the
 // folder could not be opened or read; each call has its own listing.
-int ReadFolderNames(const std::string& folder, std::vector<std::string>& names) {
+int ReadFolderNames(const std::string& folder, std::vector<std::string>& names)
+{
     names.clear();
     std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
     if (!dir) {
@@ -46,23 +47,27 @@ int ReadFolderNames(const std::string& folder, std::vector<std::string>& names) 
 }
 
 // What the path leads to, links followed.
-bool IsFolder(const std::string& path) {
+bool IsFolder(const std::string& path)
+{
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool IsRegularFile(const std::string& path) {
+bool IsRegularFile(const std::string& path)
+{
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::string WithSeparator(const std::string& folder) {
+std::string WithSeparator(const std::string& folder)
+{
     return folder.ends_with('/') ? folder : folder + "/";
 }
 
 } // namespace
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern) {
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern)
+{
     const std::string prefix = WithSeparator(folder);
     std::vector<std::string> names;
     if (const int error = ReadFolderNames(prefix, names); error != 0) {
@@ -76,7 +81,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 }
 
 void ExpandSubfolders(std::vector<std::string>& folders, bool recurse, const std::function<void()>& doEvents,
-                      EnteredFolders& entered) {
+                      EnteredFolders& entered)
+{
     for (const auto& folder : folders) {
         entered.Enter(folder);
     }
@@ -114,12 +120,14 @@ void ExpandSubfolders(std::vector<std::string>& folders, bool recurse, const std
     }
 }
 
-void ExpandSubfolders(std::vector<std::string>& folders, bool recurse, const std::function<void()>& doEvents) {
+void ExpandSubfolders(std::vector<std::string>& folders, bool recurse, const std::function<void()>& doEvents)
+{
     EnteredFolders entered;
     ExpandSubfolders(folders, recurse, doEvents, entered);
 }
 
-std::string FolderListEntry(const std::string& folder) {
+std::string FolderListEntry(const std::string& folder)
+{
     std::string trimmed = folder;
     while (trimmed.size() > 1 && trimmed.ends_with('/')) {
         trimmed.pop_back();
@@ -127,7 +135,8 @@ std::string FolderListEntry(const std::string& folder) {
     return trimmed + "/";
 }
 
-std::string BrowseForFolder(platform::FolderChooser& chooser, const std::string& prompt) {
+std::string BrowseForFolder(platform::FolderChooser& chooser, const std::string& prompt)
+{
     std::string folder = chooser.Browse(prompt);
     // The text ends at its first NUL, as a path read from a character buffer does.
     if (const auto nul = folder.find('\0'); nul != std::string::npos) {
@@ -136,7 +145,8 @@ std::string BrowseForFolder(platform::FolderChooser& chooser, const std::string&
     return folder;
 }
 
-void AddAllFilesInFolder(MainWindowContext& context) {
+void AddAllFilesInFolder(MainWindowContext& context)
+{
     OperationScope scope(context.running);
     if (!scope.Acquired()) {
         return;

@@ -14,7 +14,8 @@ namespace {
 
 // True for a folder (links followed), false for anything else, a link that leads nowhere included. Throws
 // when the path cannot be examined at all, for example when it vanished after the drag began.
-bool IsDroppedFolder(const std::string& path) {
+bool IsDroppedFolder(const std::string& path)
+{
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
         return S_ISDIR(info.st_mode);
@@ -28,7 +29,8 @@ bool IsDroppedFolder(const std::string& path) {
 
 } // namespace
 
-void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths) {
+void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths)
+{
     if (paths.empty()) {
         return;
     }

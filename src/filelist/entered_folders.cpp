@@ -4,7 +4,8 @@
 
 namespace tarvello {
 
-bool EnteredFolders::Enter(const std::string& folder) {
+bool EnteredFolders::Enter(const std::string& folder)
+{
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0) {
         return true;

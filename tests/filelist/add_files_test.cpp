@@ -10,7 +10,8 @@ namespace {
 using Paths = std::vector<std::string>;
 using namespace std::string_literals;
 
-TEST(ParseMultiSelectResultTest, OnePathOrFolderAndNames) {
+TEST(ParseMultiSelectResultTest, OnePathOrFolderAndNames)
+{
     EXPECT_EQ(ParseMultiSelectResult("/docs/a.htm"), Paths{"/docs/a.htm"});
     EXPECT_EQ(ParseMultiSelectResult("//a.htm"), Paths{"//a.htm"}); // one path is taken as it is
     EXPECT_EQ(ParseMultiSelectResult("/docs\0a.htm\0b.htm\0c.htm"s),
@@ -19,7 +20,8 @@ TEST(ParseMultiSelectResultTest, OnePathOrFolderAndNames) {
     EXPECT_EQ(ParseMultiSelectResult(""), Paths{});
 }
 
-TEST(RepairDriveRootTest, MendsOnlyTheDoubledRootSeparator) {
+TEST(RepairDriveRootTest, MendsOnlyTheDoubledRootSeparator)
+{
     EXPECT_EQ(RepairDriveRoot("//a.htm"), "/a.htm");
     EXPECT_EQ(RepairDriveRoot("//sub/b.htm"), "/sub/b.htm");
     EXPECT_EQ(RepairDriveRoot("/docs//a.htm"), "/docs//a.htm");
@@ -29,7 +31,8 @@ TEST(RepairDriveRootTest, MendsOnlyTheDoubledRootSeparator) {
     EXPECT_EQ(RepairDriveRoot("\\\\server\\share\\a.htm"), "\\\\server\\share\\a.htm");
 }
 
-TEST(AddFilesTest, AppendsTheChosenFilesAfterTheListAndCancelChangesNothing) {
+TEST(AddFilesTest, AppendsTheChosenFilesAfterTheListAndCancelChangesNothing)
+{
     testing::MainWindowHarness h;
     h.list.Append("/old.htm");
     h.fake.fileDialog.openResults = {"", "/docs/a.htm", "/docs\0b.htm\0a.htm"s, "/nowhere/typed.htm"};
@@ -44,7 +47,8 @@ TEST(AddFilesTest, AppendsTheChosenFilesAfterTheListAndCancelChangesNothing) {
     EXPECT_TRUE(h.fake.messageBox.shown.empty());
 }
 
-TEST(AddFilesTest, AFailedAppendIsReportedAndTheNextFileStillTried) {
+TEST(AddFilesTest, AFailedAppendIsReportedAndTheNextFileStillTried)
+{
     testing::MainWindowHarness h;
     h.list.SetLocked(true);
     h.fake.fileDialog.openResults = {"/docs/a.htm", "/docs\0a.htm\0b.htm"s};

@@ -17,14 +17,16 @@ using Paths = std::vector<std::string>;
 using platform::MousePointer;
 
 // D holds x and y, x holds z: the breadth-first order is D, x, y, z.
-void MakeTree(const testing::TempDir& dir) {
+void MakeTree(const testing::TempDir& dir)
+{
     for (const char* file : {"D/a.htm", "D/b.txt", "D/~tmp.htm", "D/page.html", "D/.hidden.htm", "D/x/A.HTM",
                              "D/x/c.TXT", "D/y/d.htm", "D/x/z/e.htm", "D/.git/f.htm", "D/Été ünï/g.htm"}) {
         dir.Write(file, "<p>");
     }
 }
 
-Paths Under(const testing::TempDir& dir, const Paths& names) {
+Paths Under(const testing::TempDir& dir, const Paths& names)
+{
     Paths paths;
     for (const auto& name : names) {
         paths.push_back(dir / name);
@@ -32,7 +34,8 @@ Paths Under(const testing::TempDir& dir, const Paths& names) {
     return paths;
 }
 
-TEST(ListFilesTest, MatchesWithoutRegardToCaseTakesHiddenFilesLeavesFoldersOutInListingOrder) {
+TEST(ListFilesTest, MatchesWithoutRegardToCaseTakesHiddenFilesLeavesFoldersOutInListingOrder)
+{
     testing::TempDir dir;
     for (const char* file : {"b.htm", "_c.htm", "A.HTML", "a.TXT", "~t.htm", ".h.htm", "doc.htm/inner.htm"}) {
         dir.Write(file, "");
@@ -44,7 +47,8 @@ TEST(ListFilesTest, MatchesWithoutRegardToCaseTakesHiddenFilesLeavesFoldersOutIn
     EXPECT_THROW(ListFiles(dir / "missing", "*.*"), std::runtime_error);
 }
 
-TEST(ExpandSubfoldersTest, BreadthFirstSkippingHiddenAndQuestionMarkNames) {
+TEST(ExpandSubfoldersTest, BreadthFirstSkippingHiddenAndQuestionMarkNames)
+{
     testing::TempDir dir;
     MakeTree(dir);
     dir.MakeDir("D/y/what?");
@@ -57,7 +61,8 @@ TEST(ExpandSubfoldersTest, BreadthFirstSkippingHiddenAndQuestionMarkNames) {
     EXPECT_EQ(folders, Under(dir, {"D/", "D/x/", "D/y/", "D/Été ünï/", "D/x/z/"}));
 }
 
-TEST(ExpandSubfoldersTest, AFolderReachedAgainThroughALinkIsNotEnteredTwice) {
+TEST(ExpandSubfoldersTest, AFolderReachedAgainThroughALinkIsNotEnteredTwice)
+{
     testing::TempDir dir;
     dir.Write("D/x/a.htm", "");
     dir.Write("E/e.htm", "");
@@ -69,7 +74,8 @@ TEST(ExpandSubfoldersTest, AFolderReachedAgainThroughALinkIsNotEnteredTwice) {
     EXPECT_EQ(folders, Under(dir, {"D/", "D/l1/", "D/x/"}));
 }
 
-TEST(AddAllFilesInFolderTest, AsksThenAppendsTheTreeByExtensionUnderTheBusyPointer) {
+TEST(AddAllFilesInFolderTest, AsksThenAppendsTheTreeByExtensionUnderTheBusyPointer)
+{
     testing::TempDir dir;
     MakeTree(dir);
     testing::MainWindowHarness h;
@@ -104,7 +110,8 @@ TEST(AddAllFilesInFolderTest, AsksThenAppendsTheTreeByExtensionUnderTheBusyPoint
     EXPECT_TRUE(h.reporter.reports.empty());
 }
 
-TEST(AddAllFilesInFolderTest, CancelOrEmptyAnswerOrNoMatchEndsSilently) {
+TEST(AddAllFilesInFolderTest, CancelOrEmptyAnswerOrNoMatchEndsSilently)
+{
     testing::TempDir dir;
     MakeTree(dir);
     testing::MainWindowHarness h;
@@ -119,7 +126,8 @@ TEST(AddAllFilesInFolderTest, CancelOrEmptyAnswerOrNoMatchEndsSilently) {
     EXPECT_TRUE(h.reporter.reports.empty());
 }
 
-TEST(AddAllFilesInFolderTest, RootLikeFolderGivesNoDoubledSeparator) {
+TEST(AddAllFilesInFolderTest, RootLikeFolderGivesNoDoubledSeparator)
+{
     testing::TempDir dir;
     MakeTree(dir);
     testing::MainWindowHarness h;
@@ -133,7 +141,8 @@ TEST(AddAllFilesInFolderTest, RootLikeFolderGivesNoDoubledSeparator) {
     EXPECT_EQ(h.list.PathAt(1), dir / "D/.hidden.htm");
 }
 
-TEST(AddAllFilesInFolderTest, FailuresAreReportedWithTheFolderAndNameAndTheScanGoesOn) {
+TEST(AddAllFilesInFolderTest, FailuresAreReportedWithTheFolderAndNameAndTheScanGoesOn)
+{
     testing::TempDir dir;
     MakeTree(dir);
     testing::MainWindowHarness h;
@@ -164,7 +173,8 @@ TEST(AddAllFilesInFolderTest, FailuresAreReportedWithTheFolderAndNameAndTheScanG
               Under(dir, {"D/.hidden.htm", "D/a.htm", "D/page.html", "D/x/A.HTM", "D/Été ünï/g.htm", "D/x/z/e.htm"}));
 }
 
-TEST(AddAllFilesInFolderTest, ASecondScanOrADropWhileItRunsIsRefused) {
+TEST(AddAllFilesInFolderTest, ASecondScanOrADropWhileItRunsIsRefused)
+{
     testing::TempDir dir;
     MakeTree(dir);
     testing::MainWindowHarness h;

@@ -13,7 +13,8 @@ namespace {
 using Paths = std::vector<std::string>;
 using platform::MousePointer;
 
-TEST(DropPathsTest, FilesUnchangedAndFolderTreesInDropOrderAtTheEnd) {
+TEST(DropPathsTest, FilesUnchangedAndFolderTreesInDropOrderAtTheEnd)
+{
     testing::TempDir dir;
     for (const char* file : {"a.txt", "~b.htm", "D/a.htm", "D/b.doc", "D/~c.htm", "D/s/d.htm", "E/e.bin"}) {
         dir.Write(file, "");
@@ -32,7 +33,8 @@ TEST(DropPathsTest, FilesUnchangedAndFolderTreesInDropOrderAtTheEnd) {
     EXPECT_TRUE(h.reporter.reports.empty());
 }
 
-TEST(DropPathsTest, AVanishedPathIsReportedAndTheRestStillAppended) {
+TEST(DropPathsTest, AVanishedPathIsReportedAndTheRestStillAppended)
+{
     testing::TempDir dir;
     dir.Write("a.htm", "");
     std::filesystem::create_symlink(dir / "gone", dir / "dangling");
@@ -45,7 +47,8 @@ TEST(DropPathsTest, AVanishedPathIsReportedAndTheRestStillAppended) {
     EXPECT_EQ(h.pointer.pointer, MousePointer::Default);
 }
 
-TEST(DropPathsTest, RefusedWhileAnotherLongOperationRuns) {
+TEST(DropPathsTest, RefusedWhileAnotherLongOperationRuns)
+{
     testing::TempDir dir;
     testing::MainWindowHarness h;
     OperationScope join(h.running);
