@@ -7,17 +7,17 @@
 namespace tarvello {
 namespace {
 
-std::vector<std::string> Abcd() {
-    return {"A", "B", "C", "D"};
-}
+std::vector<std::string> Abcd() { return {"A", "B", "C", "D"}; }
 
-void Fill(FileList& list, const std::vector<std::string>& paths) {
+void Fill(FileList& list, const std::vector<std::string>& paths)
+{
     for (const auto& p : paths) {
         list.Append(p);
     }
 }
 
-TEST(FileListTest, AppendKeepsOrderDuplicatesAndSelection) {
+TEST(FileListTest, AppendKeepsOrderDuplicatesAndSelection)
+{
     FileList list;
     Fill(list, {"C:\\a.htm", "/x/b.htm"});
     list.Select(1);
@@ -29,7 +29,8 @@ TEST(FileListTest, AppendKeepsOrderDuplicatesAndSelection) {
     EXPECT_THROW(list.PathAt(4), std::out_of_range);
 }
 
-TEST(FileListTest, InsertRemoveAndSetTextKeepTheSelectionOnItsEntry) {
+TEST(FileListTest, InsertRemoveAndSetTextKeepTheSelectionOnItsEntry)
+{
     FileList list;
     Fill(list, Abcd());
     list.Select(3); // C
@@ -49,7 +50,8 @@ TEST(FileListTest, InsertRemoveAndSetTextKeepTheSelectionOnItsEntry) {
     EXPECT_EQ(list.Entries(), (std::vector<std::string>{"A", "Q", "D", "E"}));
 }
 
-TEST(FileListTest, RemoveSelectedAndClear) {
+TEST(FileListTest, RemoveSelectedAndClear)
+{
     FileList list;
     list.RemoveSelected(); // empty: nothing
     Fill(list, Abcd());
@@ -68,7 +70,8 @@ TEST(FileListTest, RemoveSelectedAndClear) {
     list.Clear();
 }
 
-TEST(FileListTest, LockedListRefusesChangesButCanBeRead) {
+TEST(FileListTest, LockedListRefusesChangesButCanBeRead)
+{
     FileList list;
     Fill(list, Abcd());
     list.SetLocked(true);
