@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/main_window_context.h"
+#include "support/fake_platform.h"
+
+namespace tarvello::testing {
+
+// A main window's handler context made of scripted fakes.
+struct MainWindowHarness {
+    FakePlatform fake;
+    FileList list;
+    RecordingReporter reporter;
+    FakePointer pointer;
+    RunningOperation running;
+    MainWindowContext context{list, fake.platform, reporter, pointer, running};
+};
+
+} // namespace tarvello::testing
