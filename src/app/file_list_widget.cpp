@@ -166,7 +166,7 @@ void FileListWidget::mouseReleaseEvent(QMouseEvent* event)
 
 bool FileListWidget::CarriesFiles(const QMimeData* mime) const
 {
-    if (!acceptFileDrops_ || mime == nullptr || !mime->hasUrls()) {
+    if ((dropAllowed_ && !dropAllowed_()) || mime == nullptr || !mime->hasUrls()) {
         return false;
     }
     for (const QUrl& url : mime->urls()) {

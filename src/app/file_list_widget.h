@@ -4,6 +4,7 @@
 
 #include <QTreeWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
     // Adds the one column with its heading and width in twips.
     void AddColumn(const QString& heading, int widthTwips);
 
-    // While false (a long operation runs) file drags show the no-drop effect.
-    void SetAcceptFileDrops(bool accept) { acceptFileDrops_ = accept; }
+    // Asked during every file drag: while it answers false (a long operation runs) the drag shows the
+    // no-drop effect.
+    void SetDropAllowed(std::function<bool()> allowed) { dropAllowed_ = std::move(allowed); }
 
     // FileListView
     void EntriesInserted(int position, int count) override;
@@ -63,7 +65,7 @@ private:
 
     FileList& fileList_;
     bool syncing_ = false;
-    bool acceptFileDrops_ = true;
+    std::function<bool()> dropAllowed_;
 };
 
 } // namespace tarvello

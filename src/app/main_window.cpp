@@ -9,6 +9,10 @@
 #include "app/skin.h"
 #include "app/twips.h"
 #include "app/window_procedures.h"
+#include "filelist/add_files.h"
+#include "filelist/add_folder.h"
+#include "filelist/drop_files.h"
+#include "filelist/load_samples.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -104,7 +108,12 @@ void Form1::CreateControls()
 
 void Form1::ConnectHandlers()
 {
+    connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(pushButton3_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(pushButton8_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(listView1_, &FileListWidget::FilesDropped, this, &Form1::ListView1_OLEDragDrop);
+    listView1_->SetDropAllowed([this] { return !running_.Active(); });
     connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
     connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
     connect(listView1_, &FileListWidget::MouseMove, this, &Form1::ListView1_MouseMove);
@@ -187,6 +196,14 @@ void Form1::ListView1_MouseMove(int, int)
 {
     Form_MouseMove();
 }
+
+void Form1::PushButton1_Click() { AddFiles(context_); }
+
+void Form1::PushButton3_Click() { AddAllFilesInFolder(context_); }
+
+void Form1::PushButton8_Click() { LoadSamples(context_); }
+
+void Form1::ListView1_OLEDragDrop(const std::vector<std::string>& paths) { DropPaths(context_, paths); }
 
 void Form1::PushButton7_Click()
 {

@@ -35,7 +35,11 @@ public:
     // The start-up sequence: skin, centring, caption, icon, hand pointer, home-page chance, splash, column.
     void Form_Load();
 
+    void PushButton1_Click();
+    void PushButton3_Click();
     void PushButton7_Click();
+    void PushButton8_Click();
+    void ListView1_OLEDragDrop(const std::vector<std::string>& paths);
     void ListView1_KeyDown(int key);
     void ListView1_DblClick();
     void PushButton_MouseMove();
