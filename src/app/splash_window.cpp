@@ -53,8 +53,8 @@ Splash::Splash(platform::Platform& platform, QWidget* parent)
     font.setPointSizeF(9);
     font.setBold(true);
     check1_->setFont(font);
-    check1_->setAutoFillBackground(true);
-    check1_->setPalette(white);
+    // A style sheet, because widget styles paint a check box's background from their own palette.
+    check1_->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; }"));
     check1_->setGeometry(ToPixels(kCheck1LeftTwips), 0, ToPixels(kCheck1WidthTwips), ToPixels(kCheck1HeightTwips));
     check1_->raise(); // above the picture's label, which spans the strip too
     connect(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
