@@ -34,9 +34,12 @@ void ListDrag::MouseMove(int x, int y)
         return;
     }
     // The entry under the pointer is looked up anew on every move and forgotten at its end.
-    const int dropTarget = list_.HitTest(x, y);
+    int dropTarget = list_.HitTest(x, y);
+    if (dropTarget > list_.Count()) {
+        dropTarget = 0; // a row the control still shows but the list no longer holds
+    }
     const int dragged = DragItemPosition();
-    if (dropTarget == 0 || dragged == 0 || list_.Locked()) {
+    if (dropTarget <= 0 || dragged == 0 || list_.Locked()) {
         return;
     }
     // Over the dragged entry itself or over a duplicate of its path nothing changes.
