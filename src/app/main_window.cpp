@@ -7,12 +7,14 @@
 #include "app/pointer_image.h"
 #include "app/shared_procedures.h"
 #include "app/skin.h"
+#include "app/splash_window.h"
 #include "app/twips.h"
 #include "app/window_procedures.h"
 #include "filelist/add_files.h"
 #include "filelist/add_folder.h"
 #include "filelist/drop_files.h"
 #include "filelist/load_samples.h"
+#include "filelist/reorder.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -41,6 +43,9 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     , platform_(platform)
     , reporter_(platform.messageBox)
     , context_{fileList_, platform_, reporter_, *this, running_}
+    , drag_(
+          fileList_, platform.cursor,
+          ListDrag::Hooks{[this](bool dragPointer) { SetListDragPointer(dragPointer); }, [this] { Form_MouseMove(); }})
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(ArialBold(9));
@@ -113,6 +118,11 @@ void Form1::ConnectHandlers()
     connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
     connect(listView1_, &FileListWidget::FilesDropped, this, &Form1::ListView1_OLEDragDrop);
+    connect(pushButton4_, &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(pushButton5_, &QPushButton::clicked, this, &Form1::PushButton5_Click);
+    connect(listView1_, &FileListWidget::ItemClick, this, &Form1::ListView1_ItemClick);
+    connect(listView1_, &FileListWidget::MouseDown, this, &Form1::ListView1_MouseDown);
+    connect(listView1_, &FileListWidget::MouseUp, this, &Form1::ListView1_MouseUp);
     listView1_->SetDropAllowed([this] { return !running_.Active(); });
     connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
     connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
@@ -152,11 +162,10 @@ void Form1::Form_Load()
         handPointer_ = LoadPointerImage(programFolder + "/HAND-M.CUR");
     }
     HomePageChance(platform_.random, platform_.shell);
-    SplashShow();
+    splash_ = new Splash(platform_, this);
+    splash_->SplashShow();
     listView1_->AddColumn(QStringLiteral("HTML File(s)"), 6500);
 }
-
-void Form1::SplashShow() {}
 
 void Form1::SetPointer(platform::MousePointer pointer)
 {
@@ -192,18 +201,66 @@ void Form1::Form_MouseMove()
     }
 }
 
-void Form1::ListView1_MouseMove(int, int)
+void Form1::ListView1_ItemClick()
 {
-    Form_MouseMove();
+    drag_.ItemClick();
 }
 
-void Form1::PushButton1_Click() { AddFiles(context_); }
+void Form1::ListView1_MouseDown()
+{
+    drag_.MouseDown();
+}
 
-void Form1::PushButton3_Click() { AddAllFilesInFolder(context_); }
+void Form1::ListView1_MouseMove(int x, int y)
+{
+    drag_.MouseMove(x, y);
+}
 
-void Form1::PushButton8_Click() { LoadSamples(context_); }
+void Form1::ListView1_MouseUp()
+{
+    drag_.MouseUp();
+}
 
-void Form1::ListView1_OLEDragDrop(const std::vector<std::string>& paths) { DropPaths(context_, paths); }
+void Form1::SetListDragPointer(bool dragPointer)
+{
+    if (!dragPointer) {
+        listView1_->setCursor(Qt::ArrowCursor);
+        return;
+    }
+    // The drag pointer is read when an entry is clicked, so a replaced file shows at the next click.
+    const auto image = LoadPointerImage(platform_.environment.ProgramFolder() + "/drag.ico");
+    listView1_->setCursor(image ? *image : QCursor(Qt::DragMoveCursor));
+}
+
+void Form1::PushButton4_Click()
+{
+    MoveUp(fileList_, [this] { listView1_->setFocus(); });
+}
+
+void Form1::PushButton5_Click()
+{
+    MoveDown(fileList_, [this] { listView1_->setFocus(); });
+}
+
+void Form1::PushButton1_Click()
+{
+    AddFiles(context_);
+}
+
+void Form1::PushButton3_Click()
+{
+    AddAllFilesInFolder(context_);
+}
+
+void Form1::PushButton8_Click()
+{
+    LoadSamples(context_);
+}
+
+void Form1::ListView1_OLEDragDrop(const std::vector<std::string>& paths)
+{
+    DropPaths(context_, paths);
+}
 
 void Form1::PushButton7_Click()
 {

@@ -4,6 +4,7 @@
 #include "app/main_window_context.h"
 #include "app/running_operation.h"
 #include "filelist/file_list.h"
+#include "filelist/list_drag.h"
 #include "platform/platform.h"
 #include "platform/window_pointer.h"
 
@@ -20,6 +21,7 @@ class QPushButton;
 namespace tarvello {
 
 class FileListWidget;
+class Splash;
 
 // The main window: the file list, the buttons that fill, order and join it, and the progress bar.
 // It owns its controls and turns their events into the handlers below; the work behind each handler lives
@@ -37,6 +39,8 @@ public:
 
     void PushButton1_Click();
     void PushButton3_Click();
+    void PushButton4_Click();
+    void PushButton5_Click();
     void PushButton7_Click();
     void PushButton8_Click();
     void ListView1_OLEDragDrop(const std::vector<std::string>& paths);
@@ -44,7 +48,10 @@ public:
     void ListView1_DblClick();
     void PushButton_MouseMove();
     void Form_MouseMove();
+    void ListView1_ItemClick();
+    void ListView1_MouseDown();
     void ListView1_MouseMove(int x, int y);
+    void ListView1_MouseUp();
     void Form_Unload();
 
     // WindowPointer: 0 default arrow, 11 busy, 99 the hand image (the arrow when there is none).
@@ -57,6 +64,8 @@ public:
     QPushButton& PushButton(int number);
     QProgressBar& ProgressBar1() { return *progressBar1_; }
     bool HasHandPointer() const { return handPointer_.has_value(); }
+    ListDrag& Drag() { return drag_; }
+    Splash& SplashWindow() { return *splash_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -66,7 +75,7 @@ protected:
 private:
     void CreateControls();
     void ConnectHandlers();
-    void SplashShow();
+    void SetListDragPointer(bool dragPointer);
 
     platform::Platform& platform_;
     FileList fileList_;
@@ -75,6 +84,8 @@ private:
     MainWindowContext context_;
     platform::MousePointer pointer_ = platform::MousePointer::Default;
     std::optional<QCursor> handPointer_;
+    ListDrag drag_;
+    Splash* splash_ = nullptr;
 
     FileListWidget* listView1_ = nullptr;
     QPushButton* pushButton1_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/splash_window.h"
 
+#include "app/window_procedures.h"
+
 #include "app/wildcard.h"
 
 #include <QCheckBox>
@@ -23,7 +25,7 @@ constexpr int kCheck1LeftTwips = 120;
 constexpr int kCheck1WidthTwips = 4215;
 constexpr int kCheck1HeightTwips = 375;
 constexpr int kCheck1BottomGapTwips = 20;
-constexpr int kStripTwips = 300; // below the picture, for the check box
+constexpr int kStripTwips = 300;        // below the picture, for the check box
 constexpr int kLineLengthTwips = 10000; // longer than any side of a usual picture
 constexpr int kLineInsetTwips = 10;     // the right and bottom lines stand this far inside the edge
 
@@ -119,7 +121,7 @@ void Splash::SplashShow()
 
     // 9.
     show();
-    CenterOnScreen();
+    CenterForm(*this);
 
     // 10. and 11.
     Pause(kPauseSeconds);
@@ -167,7 +169,10 @@ double Splash::SettingAsNumber(const std::string& text)
     return value;
 }
 
-int Splash::ToPixels(double twips) { return static_cast<int>(std::floor(twips / kTwipsPerPixel)); }
+int Splash::ToPixels(double twips)
+{
+    return static_cast<int>(std::floor(twips / kTwipsPerPixel));
+}
 
 // A line from (x1, y1) to (x2, y2) in twips, horizontal or vertical, one pixel wide.
 void Splash::PlaceLine(int number, int x1, int y1, int x2, int y2)
@@ -184,19 +189,6 @@ void Splash::PlaceLine(int number, int x1, int y1, int x2, int y2)
 
 // Centres the window on its screen. The position is worked out in twips, fractions included, and only the
 // final pixel position is rounded.
-void Splash::CenterOnScreen()
-{
-    QScreen* target = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-    if (target == nullptr) {
-        return;
-    }
-    const QRect area = target->geometry();
-    const double leftTwips = (static_cast<double>(area.width()) * kTwipsPerPixel - width() * kTwipsPerPixel) / 2;
-    const double topTwips = (static_cast<double>(area.height()) * kTwipsPerPixel - height() * kTwipsPerPixel) / 2;
-    move(area.left() + static_cast<int>(std::lround(leftTwips / kTwipsPerPixel)),
-         area.top() + static_cast<int>(std::lround(topTwips / kTwipsPerPixel)));
-}
-
 // Waits on the monotonic clock while the event loop runs, so a click on the check box is handled meanwhile.
 void Splash::Pause(double seconds)
 {

@@ -50,7 +50,6 @@ private:
     static int ToPixels(double twips);
 
     void PlaceLine(int number, int x1, int y1, int x2, int y2);
-    void CenterOnScreen();
     void Pause(double seconds);
 
     platform::Platform& platform_;

@@ -9,10 +9,12 @@ ListDrag::ListDrag(FileList& list, platform::CursorPosition& cursor, Hooks hooks
     : list_(list)
     , cursor_(cursor)
     , hooks_(std::move(hooks))
-{
-}
+{}
 
-int ListDrag::DragItemPosition() const { return dragItem_ ? list_.PositionOf(*dragItem_) : 0; }
+int ListDrag::DragItemPosition() const
+{
+    return dragItem_ ? list_.PositionOf(*dragItem_) : 0;
+}
 
 void ListDrag::ItemClick()
 {
@@ -23,7 +25,10 @@ void ListDrag::ItemClick()
     dragItem_ = selected > 0 ? std::optional(list_.IdAt(selected)) : std::nullopt;
 }
 
-void ListDrag::MouseDown() { dragging_ = true; }
+void ListDrag::MouseDown()
+{
+    dragging_ = true;
+}
 
 void ListDrag::MouseMove(int x, int y)
 {

@@ -161,7 +161,10 @@ void Form2::showEvent(QShowEvent* event)
     }
 }
 
-void Form2::Form_Activate() { ShowPreview(); }
+void Form2::Form_Activate()
+{
+    ShowPreview();
+}
 
 void Form2::ShowPreview()
 {
@@ -205,7 +208,10 @@ void Form2::ShowPreview()
     previewRunning_ = false;
 }
 
-void Form2::WebBrowser1_DownloadComplete() { previewLoaded_ = true; }
+void Form2::WebBrowser1_DownloadComplete()
+{
+    previewLoaded_ = true;
+}
 
 void Form2::PushButton6_Click()
 {
@@ -254,7 +260,10 @@ void Form2::Form_MouseMove()
     }
 }
 
-void Form2::Form_Unload() { platform_.eventLoop.EndProgram(); }
+void Form2::Form_Unload()
+{
+    platform_.eventLoop.EndProgram();
+}
 
 void Form2::closeEvent(QCloseEvent* event)
 {

@@ -14,7 +14,10 @@
 
 namespace {
 
-QString Resource(const char* name) { return QStringLiteral(TARVELLO_RESOURCES_DIR "/") + QString::fromUtf8(name); }
+QString Resource(const char* name)
+{
+    return QStringLiteral(TARVELLO_RESOURCES_DIR "/") + QString::fromUtf8(name);
+}
 
 QImage Load(const char* name)
 {

@@ -15,7 +15,9 @@ namespace {
 // entry is 20 pixels high, so y = 20 * (position - 1) + 5 lies on the entry at that position.
 class FakeListView : public FileListView {
 public:
-    explicit FakeListView(const FileList& list) : list_(list) {}
+    explicit FakeListView(const FileList& list)
+        : list_(list)
+    {}
     void EntriesInserted(int, int) override {}
     void EntriesRemoved(int, int) override {}
     void EntryChanged(int) override {}
