@@ -26,6 +26,7 @@
 #include <QWebEngineView>
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace tarvello {
 namespace {
@@ -179,9 +180,15 @@ void Form2::ShowPreview()
     steps.Run(100, [&] { SetPointer(platform::MousePointer::Busy); });
     steps.Run(102, [&] {
         const std::string folder = TemporaryFolder(platform_.environment);
-        do {
-            path = folder + "/" + PreviewFileName(platform_.random);
-        } while (FileExists(path));
+        // A taken name only leads to another draw; a generator stuck on taken names ends the search.
+        for (int attempt = 0; attempt < 10000; ++attempt) {
+            const std::string candidate = folder + "/" + PreviewFileName(platform_.random);
+            if (!FileExists(candidate)) {
+                path = candidate;
+                return;
+            }
+        }
+        throw std::runtime_error("No free name for a preview file in " + folder + ".");
     });
     steps.Run(104, [&] { previewLoaded_ = false; });
     if (!path.empty()) {

@@ -1,0 +1,188 @@
+#include "preview/preview_window.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+namespace tarvello {
+namespace {
+
+using platform::MousePointer;
+namespace fs = std::filesystem;
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class PreviewWindowTest : public ::testing::Test {
+protected:
+    PreviewWindowTest()
+    {
+        fake.environment.variables["TEMP"] = temp.Path();
+        fake.environment.programFolder = program.Path();
+        fake.eventLoop.onDoEvents = [] { QApplication::processEvents(QEventLoop::AllEvents, 5); };
+        fake.clock.stepPerReading = 0.0005;
+    }
+
+    // What a join does: the text into Text3(0), then into Text2, then the window shown.
+    void Join(const std::string& html)
+    {
+        if (!form.Loaded()) {
+            form.Form_Load();
+        }
+        form.Text3().setPlainText(QString::fromStdString(html));
+        form.Text2().setPlainText(form.Text3().toPlainText());
+        form.show();
+        mainWindow.hide();
+    }
+
+    testing::TempDir temp;
+    testing::TempDir program;
+    testing::FakePlatform fake;
+    QWidget mainWindow;
+    Form2 form{fake.platform, mainWindow};
+};
+
+TEST_F(PreviewWindowTest, LoadRemovesOnlyOldPreviewFiles)
+{
+    temp.Write("plemor11111111.htm", "");
+    temp.Write("plemor99999999.htm", "");
+    temp.Write("plemor.htm", "");
+    temp.Write("other.htm", "");
+    form.Form_Load();
+    EXPECT_EQ(Names(temp.Path()), std::vector<std::string>{"other.htm"});
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvello"));
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(PreviewWindowTest, EveryJoinWritesAFreshPreviewAndRendersIt)
+{
+    for (int i = 0; i < 8; ++i) {
+        fake.random.values.push_back(0.0); // digit 1
+    }
+    for (int i = 0; i < 8; ++i) {
+        fake.random.values.push_back(0.99); // digit 9
+    }
+    Join("<html><head><title>first</title></head><body><p>one</p></body></html>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded() && form.Pointer() == MousePointer::Default; }));
+    const std::string first = form.PreviewPath();
+    EXPECT_EQ(fs::path(first).filename().string(), "plemor11111111.htm");
+    EXPECT_EQ(testing::ReadFile(first), "<html><head><title>first</title></head><body><p>one</p></body></html>");
+    EXPECT_TRUE(WaitUntil([&] { return form.WebBrowser1().title() == QStringLiteral("first"); }));
+
+    form.PushButton8().click(); // "< Back"
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_FALSE(form.isVisible());
+
+    Join("<html><head><title>second</title></head><body></body></html>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewPath() != first && form.PreviewLoaded(); }));
+    EXPECT_EQ(fs::path(form.PreviewPath()).filename().string(), "plemor99999999.htm");
+    EXPECT_TRUE(fs::exists(first)); // a run's own preview files stay
+    EXPECT_TRUE(WaitUntil([&] { return form.WebBrowser1().title() == QStringLiteral("second"); }));
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(PreviewWindowTest, DrawnNamesHaveEightDigitsFromOneToNine)
+{
+    Join("<p>x</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    form.hide();
+    for (int i = 0; i < 8; ++i) {
+        fake.random.values.push_back(i / 8.0 + 0.01);
+    }
+    Join("<p>y</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded() && form.Pointer() == MousePointer::Default; }));
+    const std::string name = fs::path(form.PreviewPath()).filename().string();
+    EXPECT_EQ(name.size(), 18u);
+    EXPECT_TRUE(std::regex_match(name, std::regex("plemor[1-9]{8}\\.htm"))) << name;
+}
+
+TEST_F(PreviewWindowTest, AnUnwritablePreviewIsReportedAndNotWaitedFor)
+{
+    fake.environment.variables["TEMP"] = temp / "missing";
+    Join("<p>x</p>");
+    ASSERT_TRUE(WaitUntil([&] { return !fake.messageBox.shown.empty(); }));
+    EXPECT_NE(fake.messageBox.shown[0].prompt.find("Form2.ShowPreview"), std::string::npos);
+    EXPECT_EQ(form.Pointer(), MousePointer::Default);
+}
+
+TEST_F(PreviewWindowTest, ScriptsCannotReadLocalFilesButPicturesLoad)
+{
+    const std::string secret = temp.Write("secret.txt", "TOP-SECRET");
+    const std::string html =
+        "<html><head><title>start</title></head><body><img id=pic src='file://" +
+        program.Write(
+            "pic.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' height='10'/></svg>") +
+        "'><script>fetch('file://" + secret +
+        "').then(r => r.text()).then(t => document.title = 'read:' + t).catch(() => document.title = 'blocked');"
+        "</script></body></html>";
+    Join(html);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            const QString title = form.WebBrowser1().title();
+            return title == QStringLiteral("blocked") || title.startsWith(QStringLiteral("read:"));
+        },
+        15000))
+        << form.WebBrowser1().title().toStdString();
+    EXPECT_EQ(form.WebBrowser1().title(), QStringLiteral("blocked"));
+    bool pictureLoaded = false;
+    form.WebBrowser1().page()->runJavaScript(QStringLiteral("document.getElementById('pic').naturalWidth"),
+                                             [&](const QVariant& width) { pictureLoaded = width.toInt() == 10; });
+    EXPECT_TRUE(WaitUntil([&] { return pictureLoaded; }, 5000));
+}
+
+TEST_F(PreviewWindowTest, PointerRulesAndClosing)
+{
+    form.Form_Load();
+    form.PushButton_MouseMove();
+    EXPECT_EQ(form.Pointer(), MousePointer::Custom);
+    form.SetPointer(MousePointer::Busy);
+    form.PushButton_MouseMove();
+    form.Form_MouseMove();
+    EXPECT_EQ(form.Pointer(), MousePointer::Busy);
+    form.SetPointer(MousePointer::Default);
+    form.close();
+    EXPECT_EQ(fake.eventLoop.endProgramCalls, 1);
+}
+
+TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)
+{
+    Join("<p>joined</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    form.Text2().setPlainText(QStringLiteral("<p>edited \u00e9</p>"));
+    fake.fileDialog.saveResults = {temp / "out.htm"};
+    form.PushButton6().click();
+    EXPECT_EQ(testing::ReadFile(temp / "out.htm"), "<p>edited \xC3\xA9</p>");
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fake.messageBox.shown[0].prompt, "Done.");
+}
+
+} // namespace
+} // namespace tarvello
