@@ -14,8 +14,7 @@ namespace {
 // the same failure forever. Instead a failed test ends the wait and tells the caller, which lets that
 // file contribute nothing and goes on with the next one. Returns false when the test failed.
 bool WaitUntilReady(HandlerSteps& steps, int testStep, int yieldStep, platform::BrowserControl& control,
-                    const std::function<void()>& doEvents)
-{
+                    const std::function<void()>& doEvents) {
     for (;;) {
         const int failuresBefore = steps.Failures();
         const bool notReady =
@@ -32,8 +31,7 @@ bool WaitUntilReady(HandlerSteps& steps, int testStep, int yieldStep, platform::
 
 } // namespace
 
-void RunBrowserRoute(BrowserRouteContext& context)
-{
+void RunBrowserRoute(BrowserRouteContext& context) {
     HandlerSteps& steps = context.steps;
     steps.Run(152, [&] { context.webBrowser1.Navigate("about:blank"); });
     WaitUntilReady(steps, 154, 156, context.webBrowser1, context.doEvents);
@@ -55,17 +53,14 @@ void RunBrowserRoute(BrowserRouteContext& context)
         if (!WaitUntilReady(steps, 166, 168, context.webBrowser2, context.doEvents)) {
             continue; // the file's load failed and was reported; it contributes nothing
         }
-        steps.Run(170, [&] {
-            context.webBrowser1.InsertAdjacentHtml("beforeEnd", context.webBrowser2.BodyInnerHtml());
-        });
+        steps.Run(170,
+                  [&] { context.webBrowser1.InsertAdjacentHtml("beforeEnd", context.webBrowser2.BodyInnerHtml()); });
         WaitUntilReady(steps, 172, 174, context.webBrowser2, context.doEvents);
     }
 
     // The job file is created (or emptied) first, then written whole; it gets no line break at its end.
     steps.Run(178, [&] { WriteTextFile(context.jobFilePath, std::string()); });
-    steps.Run(180, [&] {
-        WriteTextFile(context.jobFilePath, SourceFixUp(context.webBrowser1.DocumentOuterHtml()));
-    });
+    steps.Run(180, [&] { WriteTextFile(context.jobFilePath, SourceFixUp(context.webBrowser1.DocumentOuterHtml())); });
     steps.Run(182, [] {});
 }
 

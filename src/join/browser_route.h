@@ -10,13 +10,13 @@ namespace tarvello::join {
 
 // What the browser route of "Start Joining" works with; the numbered steps report through steps.
 struct BrowserRouteContext {
-    HandlerSteps& steps;                     // report-and-go-on, numbers as in the job's table
-    platform::BrowserControl& webBrowser1;   // the result document
-    platform::BrowserControl& webBrowser2;   // loads each file
-    std::function<int()> count;              // the file list's Count, read anew where the job says
+    HandlerSteps& steps;                    // report-and-go-on, numbers as in the job's table
+    platform::BrowserControl& webBrowser1;  // the result document
+    platform::BrowserControl& webBrowser2;  // loads each file
+    std::function<int()> count;             // the file list's Count, read anew where the job says
     std::function<std::string(int)> pathAt; // 1-based
-    std::function<void()> doEvents;          // yield once
-    std::function<void(int)> progress;       // ProgressBar1 := i / Count * 100 (double, truncated to int)
+    std::function<void()> doEvents;         // yield once
+    std::function<void(int)> progress;      // ProgressBar1 := i / Count * 100 (double, truncated to int)
     std::string jobFilePath;
 };
 

@@ -18,10 +18,10 @@ using Clock = std::chrono::steady_clock;
 // characters of each piece wait for the next one, so a match across two pieces is found too.
 class StreamingFixUp {
 public:
-    explicit StreamingFixUp(const std::function<void(std::string_view)>& write) : write_(write) {}
+    explicit StreamingFixUp(const std::function<void(std::string_view)>& write)
+        : write_(write) {}
 
-    void Add(std::string_view piece)
-    {
+    void Add(std::string_view piece) {
         pending_ += piece;
         if (pending_.size() < Keep) {
             return;
@@ -31,8 +31,7 @@ public:
         write_(fixed);
     }
 
-    void Finish()
-    {
+    void Finish() {
         std::string fixed = SourceFixUpPrefix(pending_.size());
         write_(fixed);
     }
@@ -41,8 +40,7 @@ private:
     static constexpr std::string_view Pattern = "src=\"about:";
     static constexpr size_t Keep = Pattern.size() - 1;
 
-    static bool MatchAt(std::string_view text, size_t at)
-    {
+    static bool MatchAt(std::string_view text, size_t at) {
         if (text.size() - at < Pattern.size()) {
             return false;
         }
@@ -59,8 +57,7 @@ private:
     }
 
     // Fixes and removes from pending_ every match that starts before limit, and the text before limit.
-    std::string SourceFixUpPrefix(size_t limit)
-    {
+    std::string SourceFixUpPrefix(size_t limit) {
         std::string out;
         out.reserve(limit);
         size_t at = 0;
@@ -89,8 +86,7 @@ private:
     std::string pending_;
 };
 
-std::string TimeLimitText(std::chrono::milliseconds limit)
-{
+std::string TimeLimitText(std::chrono::milliseconds limit) {
     if (limit.count() % 1000 == 0) {
         return std::to_string(limit.count() / 1000) + " s";
     }
@@ -98,8 +94,7 @@ std::string TimeLimitText(std::chrono::milliseconds limit)
 }
 
 // The body content of one page as the blank document's body gains it.
-std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::chrono::milliseconds timeLimit)
-{
+std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::chrono::milliseconds timeLimit) {
     const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, {}});
     const HtmlNode body = page.Body();
     if (!body) {
@@ -113,8 +108,7 @@ std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::
 // Runs the job over pages that load(i) gives; failures are collected.
 std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size_t)>& load,
                               const std::function<std::string(size_t)>& nameOf,
-                              const std::function<void(std::string_view)>& write, const FileJoinOptions& options)
-{
+                              const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
     const HtmlDocument blank = HtmlDocument::Parse(BlankDocumentHtml);
     std::string blankHtml;
     SerializeNode(blank.DocumentElement(), blankHtml);
@@ -143,8 +137,7 @@ std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size
 } // namespace
 
 std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
-                                   const std::function<void(std::string_view)>& write, const FileJoinOptions& options)
-{
+                                   const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
     return Join(
         paths.size(),
         [&](size_t i) {
@@ -156,15 +149,14 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
         [&](size_t i) { return paths[i]; }, write, options);
 }
 
-std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit)
-{
+std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit) {
     std::string document;
     FileJoinOptions options;
     options.timeLimit = timeLimit;
     Join(
         pages.size(), [&](size_t i) { return DecodeToUtf8(pages[i]); },
-        [](size_t i) { return "page " + std::to_string(i + 1); },
-        [&](std::string_view piece) { document += piece; }, options);
+        [](size_t i) { return "page " + std::to_string(i + 1); }, [&](std::string_view piece) { document += piece; },
+        options);
     return document;
 }
 

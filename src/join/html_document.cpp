@@ -16,16 +16,14 @@ constexpr auto PieceBudget = std::chrono::milliseconds(20);
 constexpr size_t LargestPiece = 256 * 1024;
 constexpr size_t SmallestPiece = 256;
 
-std::string Lower(std::string_view text)
-{
+std::string Lower(std::string_view text) {
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return lower;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix)
-{
+bool StartsWith(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
 
@@ -89,8 +87,7 @@ constexpr std::array<std::string_view, 55> QuirksPublicPrefixes = {
 };
 
 // The document mode that a doctype gives, as the HTML Standard's "initial" insertion mode decides it.
-QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype)
-{
+QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype) {
     const std::string name = Lower(doctype.attr_name == nullptr ? "" : doctype.attr_name);
     const bool hasPublic = doctype.attr_public != nullptr;
     const bool hasSystem = doctype.attr_system != nullptr;
@@ -118,8 +115,7 @@ QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype)
     return QuirksMode::NoQuirks;
 }
 
-myhtml_tree_compat_mode ToCompat(QuirksMode mode)
-{
+myhtml_tree_compat_mode ToCompat(QuirksMode mode) {
     switch (mode) {
     case QuirksMode::Quirks:
         return MyHTML_TREE_COMPAT_MODE_QUIRKS;
@@ -130,8 +126,7 @@ myhtml_tree_compat_mode ToCompat(QuirksMode mode)
     }
 }
 
-int Strength(myhtml_tree_compat_mode mode)
-{
+int Strength(myhtml_tree_compat_mode mode) {
     return mode == MyHTML_TREE_COMPAT_MODE_QUIRKS ? 2 : mode == MyHTML_TREE_COMPAT_MODE_LIMITED_QUIRKS ? 1 : 0;
 }
 
@@ -143,8 +138,7 @@ struct DoctypeWatch {
     bool settled = false;
 };
 
-void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
-{
+void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context) {
     auto* watch = static_cast<DoctypeWatch*>(context);
     if (watch->settled) {
         return context;
@@ -170,8 +164,7 @@ struct HtmlDocument::Impl {
     DoctypeWatch watch;
     bool fragment = false;
 
-    Impl()
-    {
+    Impl() {
         parser = myhtml_create();
         if (parser == nullptr || myhtml_init(parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
             Release();
@@ -183,8 +176,8 @@ struct HtmlDocument::Impl {
             throw std::runtime_error("The HTML parser could not make a document.");
         }
         // Single-threaded, and scripting enabled as in a browser, so <noscript> content is raw text.
-        tree->flags = static_cast<myhtml_tree_flags>(tree->flags | MyHTML_TREE_FLAGS_SINGLE_MODE |
-                                                     MyHTML_TREE_FLAGS_SCRIPT);
+        tree->flags =
+            static_cast<myhtml_tree_flags>(tree->flags | MyHTML_TREE_FLAGS_SINGLE_MODE | MyHTML_TREE_FLAGS_SCRIPT);
         myhtml_encoding_set(tree, MyENCODING_UTF_8);
     }
 
@@ -192,8 +185,7 @@ struct HtmlDocument::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl() { Release(); }
 
-    void Release()
-    {
+    void Release() {
         if (tree != nullptr) {
             myhtml_tree_destroy(tree);
             tree = nullptr;
@@ -204,16 +196,14 @@ struct HtmlDocument::Impl {
         }
     }
 
-    static void Check(mystatus_t status)
-    {
+    static void Check(mystatus_t status) {
         if (status != MyHTML_STATUS_OK) {
             throw std::runtime_error("The HTML parser failed (status " + std::to_string(status) + ").");
         }
     }
 
     // Feeds the source in pieces that end on character boundaries, checking the limits between pieces.
-    void Feed(const ParseLimits& limits)
-    {
+    void Feed(const ParseLimits& limits) {
         const std::string_view text(source);
         size_t piece = 64 * 1024;
         size_t at = 0;
@@ -245,13 +235,13 @@ struct HtmlDocument::Impl {
     }
 };
 
-HtmlDocument::HtmlDocument(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+HtmlDocument::HtmlDocument(std::unique_ptr<Impl> impl)
+    : impl_(std::move(impl)) {}
 HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 HtmlDocument::~HtmlDocument() = default;
 
-HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits)
-{
+HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
     impl->source = std::move(utf8);
     myhtml_callback_after_token_done_set(impl->tree, &AfterToken, &impl->watch);
@@ -260,8 +250,7 @@ HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits)
 }
 
 HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view contextLocalName,
-                                         HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits)
-{
+                                         HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
     impl->source = std::move(utf8);
     impl->fragment = true;
@@ -281,13 +270,11 @@ HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view cont
     return HtmlDocument(std::move(impl));
 }
 
-HtmlNode HtmlDocument::DocumentNode() const
-{
+HtmlNode HtmlDocument::DocumentNode() const {
     return HtmlNode(myhtml_tree_get_document(impl_->tree));
 }
 
-HtmlNode HtmlDocument::DocumentElement() const
-{
+HtmlNode HtmlDocument::DocumentElement() const {
     for (HtmlNode node = DocumentNode().FirstChild(); node; node = node.NextSibling()) {
         if (node.Kind() == HtmlNodeKind::Element) {
             return node;
@@ -296,8 +283,7 @@ HtmlNode HtmlDocument::DocumentElement() const
     return {};
 }
 
-HtmlNode HtmlDocument::Head() const
-{
+HtmlNode HtmlDocument::Head() const {
     const HtmlNode root = DocumentElement();
     for (HtmlNode node = root ? root.FirstChild() : HtmlNode(); node; node = node.NextSibling()) {
         if (node.IsHtml("head")) {
@@ -307,8 +293,7 @@ HtmlNode HtmlDocument::Head() const
     return {};
 }
 
-HtmlNode HtmlDocument::Body() const
-{
+HtmlNode HtmlDocument::Body() const {
     const HtmlNode root = DocumentElement();
     if (!root || !root.IsHtml("html")) {
         return {};
@@ -321,13 +306,11 @@ HtmlNode HtmlDocument::Body() const
     return {};
 }
 
-HtmlNode HtmlDocument::FragmentRoot() const
-{
+HtmlNode HtmlDocument::FragmentRoot() const {
     return DocumentElement();
 }
 
-QuirksMode HtmlDocument::Mode() const
-{
+QuirksMode HtmlDocument::Mode() const {
     switch (impl_->tree->compat_mode) {
     case MyHTML_TREE_COMPAT_MODE_QUIRKS:
         return QuirksMode::Quirks;
@@ -338,8 +321,7 @@ QuirksMode HtmlDocument::Mode() const
     }
 }
 
-std::optional<HtmlDoctype> HtmlDocument::Doctype() const
-{
+std::optional<HtmlDoctype> HtmlDocument::Doctype() const {
     for (HtmlNode node = DocumentNode().FirstChild(); node; node = node.NextSibling()) {
         if (node.Kind() == HtmlNodeKind::Doctype) {
             const myhtml_tree_doctype_t& doctype = impl_->tree->doctype;
@@ -351,8 +333,7 @@ std::optional<HtmlDoctype> HtmlDocument::Doctype() const
     return std::nullopt;
 }
 
-std::vector<std::string> HtmlDocument::HeadStyleTexts() const
-{
+std::vector<std::string> HtmlDocument::HeadStyleTexts() const {
     std::vector<std::string> texts;
     const HtmlNode head = Head();
     for (HtmlNode node = head ? head.FirstChild() : HtmlNode(); node; node = node.NextSibling()) {

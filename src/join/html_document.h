@@ -44,8 +44,7 @@ public:
     // Parses a fragment in the context of an element (the HTML "fragment parsing algorithm"), in a
     // document of the given mode; the result's nodes are the children of FragmentRoot().
     static HtmlDocument ParseFragment(std::string utf8, std::string_view contextLocalName,
-                                      HtmlNamespace contextNamespace, QuirksMode mode,
-                                      const ParseLimits& limits = {});
+                                      HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits = {});
 
     HtmlDocument(HtmlDocument&&) noexcept;
     HtmlDocument& operator=(HtmlDocument&&) noexcept;

@@ -13,8 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Seconds(std::chrono::milliseconds limit)
-{
+std::string Seconds(std::chrono::milliseconds limit) {
     const auto count = limit.count();
     if (count % 1000 == 0) {
         return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
@@ -22,8 +21,7 @@ std::string Seconds(std::chrono::milliseconds limit)
     return std::to_string(count) + " ms";
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
+bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;
     }
@@ -36,8 +34,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-HtmlDocument LoadFile(const std::string& path, const ParseLimits& limits)
-{
+HtmlDocument LoadFile(const std::string& path, const ParseLimits& limits) {
     if (!FileExists(path)) {
         throw std::runtime_error("The file \"" + path + "\" was not found.");
     }
@@ -57,12 +54,12 @@ struct HtmlEngine::Load {
     std::string error;
 };
 
-HtmlEngine::HtmlEngine(std::chrono::milliseconds timeLimit) : timeLimit_(timeLimit) {}
+HtmlEngine::HtmlEngine(std::chrono::milliseconds timeLimit)
+    : timeLimit_(timeLimit) {}
 
 HtmlEngine::~HtmlEngine() = default;
 
-void HtmlEngine::Navigate(const std::string& address)
-{
+void HtmlEngine::Navigate(const std::string& address) {
     worker_ = std::jthread(); // stops and joins a load still under way
     document_.reset();
     appended_.clear();
@@ -101,8 +98,7 @@ void HtmlEngine::Navigate(const std::string& address)
     });
 }
 
-void HtmlEngine::TakeFinishedLoad()
-{
+void HtmlEngine::TakeFinishedLoad() {
     if (load_ == nullptr) {
         throw std::runtime_error("Nothing has been loaded.");
     }
@@ -119,8 +115,7 @@ void HtmlEngine::TakeFinishedLoad()
     }
 }
 
-int HtmlEngine::ReadyState()
-{
+int HtmlEngine::ReadyState() {
     if (load_ == nullptr) {
         throw std::runtime_error("Nothing has been loaded.");
     }
@@ -134,8 +129,7 @@ int HtmlEngine::ReadyState()
     return ReadyStateComplete;
 }
 
-const HtmlDocument& HtmlEngine::Document()
-{
+const HtmlDocument& HtmlEngine::Document() {
     if (!document_.has_value()) {
         TakeFinishedLoad();
     }
@@ -145,8 +139,7 @@ const HtmlDocument& HtmlEngine::Document()
     return *document_;
 }
 
-std::string HtmlEngine::BodyInnerHtml()
-{
+std::string HtmlEngine::BodyInnerHtml() {
     const HtmlDocument& document = Document();
     const HtmlNode body = document.Body();
     if (!body) {
@@ -157,8 +150,7 @@ std::string HtmlEngine::BodyInnerHtml()
     return html;
 }
 
-void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string& html)
-{
+void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string& html) {
     if (!EqualsNoCase(where, "beforeEnd")) {
         throw std::invalid_argument("Only \"beforeEnd\" is supported, not \"" + where + "\".");
     }
@@ -173,16 +165,14 @@ void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string&
     }
 }
 
-std::string HtmlEngine::DocumentOuterHtml()
-{
+std::string HtmlEngine::DocumentOuterHtml() {
     const HtmlDocument& document = Document();
     std::string html;
     SerializeNode(document.DocumentElement(), html, AppendedContent{document.Body(), appended_});
     return html;
 }
 
-std::string SerializedBodyFragment(const std::string& html, const HtmlDocument& target, const ParseLimits& limits)
-{
+std::string SerializedBodyFragment(const std::string& html, const HtmlDocument& target, const ParseLimits& limits) {
     const HtmlNode body = target.Body();
     const HtmlDocument fragment =
         HtmlDocument::ParseFragment(html, body ? body.LocalName() : "body", HtmlNamespace::Html, target.Mode(), limits);

@@ -4,8 +4,7 @@
 
 namespace tarvello::join {
 
-HtmlNodeKind HtmlNode::Kind() const
-{
+HtmlNodeKind HtmlNode::Kind() const {
     switch (node_->tag_id) {
     case MyHTML_TAG__UNDEF:
         return HtmlNodeKind::Document;
@@ -20,8 +19,7 @@ HtmlNodeKind HtmlNode::Kind() const
     }
 }
 
-HtmlNamespace HtmlNode::Namespace() const
-{
+HtmlNamespace HtmlNode::Namespace() const {
     switch (node_->ns) {
     case MyHTML_NAMESPACE_HTML:
         return HtmlNamespace::Html;
@@ -34,28 +32,24 @@ HtmlNamespace HtmlNode::Namespace() const
     }
 }
 
-std::string_view HtmlNode::LocalName() const
-{
+std::string_view HtmlNode::LocalName() const {
     size_t length = 0;
     const char* name = myhtml_tag_name_by_id(node_->tree, node_->tag_id, &length);
     return name == nullptr ? std::string_view() : std::string_view(name, length);
 }
 
-bool HtmlNode::IsHtml(std::string_view localName) const
-{
+bool HtmlNode::IsHtml(std::string_view localName) const {
     return node_ != nullptr && Kind() == HtmlNodeKind::Element && node_->ns == MyHTML_NAMESPACE_HTML &&
            LocalName() == localName;
 }
 
-std::string_view HtmlNode::Text() const
-{
+std::string_view HtmlNode::Text() const {
     size_t length = 0;
     const char* text = myhtml_node_text(node_, &length);
     return text == nullptr ? std::string_view() : std::string_view(text, length);
 }
 
-std::vector<HtmlAttribute> HtmlNode::Attributes() const
-{
+std::vector<HtmlAttribute> HtmlNode::Attributes() const {
     std::vector<HtmlAttribute> attributes;
     if (Kind() != HtmlNodeKind::Element) {
         return attributes;
@@ -89,18 +83,15 @@ std::vector<HtmlAttribute> HtmlNode::Attributes() const
     return attributes;
 }
 
-HtmlNode HtmlNode::Parent() const
-{
+HtmlNode HtmlNode::Parent() const {
     return HtmlNode(node_->parent);
 }
 
-HtmlNode HtmlNode::FirstChild() const
-{
+HtmlNode HtmlNode::FirstChild() const {
     return HtmlNode(node_->child);
 }
 
-HtmlNode HtmlNode::NextSibling() const
-{
+HtmlNode HtmlNode::NextSibling() const {
     return HtmlNode(node_->next);
 }
 

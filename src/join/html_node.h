@@ -26,7 +26,8 @@ struct HtmlAttribute {
 class HtmlNode {
 public:
     HtmlNode() = default;
-    explicit HtmlNode(myhtml_tree_node* node) : node_(node) {}
+    explicit HtmlNode(myhtml_tree_node* node)
+        : node_(node) {}
 
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const HtmlNode& other) const { return node_ == other.node_; }

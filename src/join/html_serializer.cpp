@@ -6,8 +6,7 @@ namespace tarvello::join {
 namespace {
 
 // Elements that serialize as void: no end tag and no children.
-bool SerializesAsVoid(const myhtml_tree_node_t* node)
-{
+bool SerializesAsVoid(const myhtml_tree_node_t* node) {
     if (node->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
@@ -37,8 +36,7 @@ bool SerializesAsVoid(const myhtml_tree_node_t* node)
 }
 
 // Elements whose text children are written as they are (scripting is enabled, so <noscript> too).
-bool HoldsRawText(const myhtml_tree_node_t* node)
-{
+bool HoldsRawText(const myhtml_tree_node_t* node) {
     if (node == nullptr || node->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
@@ -57,8 +55,7 @@ bool HoldsRawText(const myhtml_tree_node_t* node)
     }
 }
 
-void AppendName(std::string& out, const myhtml_tree_node_t* node)
-{
+void AppendName(std::string& out, const myhtml_tree_node_t* node) {
     size_t length = 0;
     const char* name = myhtml_tag_name_by_id(node->tree, node->tag_id, &length);
     if (name != nullptr) {
@@ -66,8 +63,7 @@ void AppendName(std::string& out, const myhtml_tree_node_t* node)
     }
 }
 
-void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
-{
+void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
     out += '<';
     AppendName(out, node);
     for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node); attr != nullptr;
@@ -103,15 +99,13 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
     out += '>';
 }
 
-void AppendEndTag(std::string& out, const myhtml_tree_node_t* node)
-{
+void AppendEndTag(std::string& out, const myhtml_tree_node_t* node) {
     out += "</";
     AppendName(out, node);
     out += '>';
 }
 
-void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
-{
+void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw) {
     size_t length = 0;
     const char* text = myhtml_node_text(node, &length);
     if (text == nullptr) {
@@ -126,8 +120,7 @@ void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
 
 // Writes what belongs before a node's children: the start tag, or the whole of a childless node.
 // Returns true when the node's children are to be written next.
-bool Open(std::string& out, myhtml_tree_node_t* node)
-{
+bool Open(std::string& out, myhtml_tree_node_t* node) {
     switch (node->tag_id) {
     case MyHTML_TAG__TEXT:
         AppendNodeText(out, node, HoldsRawText(node->parent));
@@ -152,8 +145,7 @@ bool Open(std::string& out, myhtml_tree_node_t* node)
     }
 }
 
-void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
-{
+void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended) {
     if (appended.element.Raw() == node) {
         out += appended.html;
     }
@@ -162,8 +154,7 @@ void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& ap
     }
 }
 
-void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedContent& appended, bool withScope)
-{
+void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedContent& appended, bool withScope) {
     if (withScope) {
         Close(out, scope, appended);
     } else if (appended.element.Raw() == scope) {
@@ -172,8 +163,7 @@ void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedConte
 }
 
 // Writes the children of scope (and scope itself when withScope), depth first without recursion.
-void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope)
-{
+void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope) {
     if (withScope) {
         if (!Open(out, scope)) {
             return;
@@ -207,8 +197,7 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
 
 } // namespace
 
-void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
-{
+void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     size_t run = 0;
     for (size_t k = 0; k < text.size(); ++k) {
         const char c = text[k];
@@ -246,15 +235,13 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
     out.append(text.substr(run));
 }
 
-void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended)
-{
+void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended) {
     if (node) {
         Walk(node.Raw(), out, appended, false);
     }
 }
 
-void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended)
-{
+void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended) {
     if (node) {
         Walk(node.Raw(), out, appended, true);
     }

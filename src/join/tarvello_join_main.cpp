@@ -30,15 +30,13 @@ Exit status: 0 when every file was joined, 1 when some could not be read (they a
 error, the others are still joined), 2 for bad usage or when the output cannot be written.
 )";
 
-int BadUsage(const std::string& message)
-{
+int BadUsage(const std::string& message) {
     std::cerr << "tarvello-join: " << message << "\nTry 'tarvello-join --help'.\n";
     return 2;
 }
 
 // Writes everything to a file descriptor; false on failure.
-bool WriteAll(int fd, std::string_view data)
-{
+bool WriteAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
@@ -56,8 +54,8 @@ bool WriteAll(int fd, std::string_view data)
 // existing target as it was.
 class ReplacementFile {
 public:
-    explicit ReplacementFile(const std::string& target) : target_(target)
-    {
+    explicit ReplacementFile(const std::string& target)
+        : target_(target) {
         std::error_code error;
         const std::filesystem::path canonical = std::filesystem::weakly_canonical(target, error);
         if (!error) {
@@ -72,8 +70,7 @@ public:
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
-    ~ReplacementFile()
-    {
+    ~ReplacementFile() {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -86,8 +83,7 @@ public:
     int Fd() const { return fd_; }
 
     // Gives the new file the target's permissions (or the usual ones), then renames it over the target.
-    bool Commit()
-    {
+    bool Commit() {
         struct stat info {};
         mode_t mode = 0666;
         if (::stat(target_.c_str(), &info) == 0) {
@@ -118,8 +114,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> paths;
     std::string output;
     bool fromStdin = false;
@@ -185,8 +180,7 @@ int main(int argc, char** argv)
     tarvello::join::FileJoinOptions options;
     if (::isatty(STDERR_FILENO) != 0) {
         options.progress = [](size_t i, size_t count, const std::string&) {
-            std::cerr << "\rJoining file " << i << " of " << count << " (" << (i * 100 / count) << "%)"
-                      << std::flush;
+            std::cerr << "\rJoining file " << i << " of " << count << " (" << (i * 100 / count) << "%)" << std::flush;
         };
     }
     const auto failures = tarvello::join::JoinFiles(
