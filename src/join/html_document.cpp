@@ -231,6 +231,9 @@ struct HtmlDocument::Impl {
         if (Clock::now() > limits.deadline) {
             throw ParseInterrupted("The parse took longer than its time limit.");
         }
+        if (text.empty() && !fragment) {
+            Check(myhtml_parse_chunk(tree, "", 0)); // the parser ends only what it has begun
+        }
         Check(myhtml_parse_chunk_end(tree));
     }
 };

@@ -1,6 +1,7 @@
 #include "join/html_node.h"
 
 #include "join/myhtml_access.h"
+#include "join/tag_names.h"
 
 namespace tarvello::join {
 
@@ -32,10 +33,10 @@ HtmlNamespace HtmlNode::Namespace() const {
     }
 }
 
-std::string_view HtmlNode::LocalName() const {
-    size_t length = 0;
-    const char* name = myhtml_tag_name_by_id(node_->tree, node_->tag_id, &length);
-    return name == nullptr ? std::string_view() : std::string_view(name, length);
+std::string HtmlNode::LocalName() const {
+    std::string name;
+    AppendLocalName(name, node_);
+    return name;
 }
 
 bool HtmlNode::IsHtml(std::string_view localName) const {

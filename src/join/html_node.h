@@ -35,7 +35,7 @@ public:
     HtmlNodeKind Kind() const;
     HtmlNamespace Namespace() const;
     // The element's local name with the letter case the DOM gives it ("div", "clipPath", "my-tag").
-    std::string_view LocalName() const;
+    std::string LocalName() const;
     // True for an HTML element of that (lower-case) name.
     bool IsHtml(std::string_view localName) const;
     // The data of a text or comment node.

@@ -1,6 +1,7 @@
 #include "join/html_serializer.h"
 
 #include "join/myhtml_access.h"
+#include "join/tag_names.h"
 
 namespace tarvello::join {
 namespace {
@@ -55,17 +56,9 @@ bool HoldsRawText(const myhtml_tree_node_t* node) {
     }
 }
 
-void AppendName(std::string& out, const myhtml_tree_node_t* node) {
-    size_t length = 0;
-    const char* name = myhtml_tag_name_by_id(node->tree, node->tag_id, &length);
-    if (name != nullptr) {
-        out.append(name, length);
-    }
-}
-
 void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
     out += '<';
-    AppendName(out, node);
+    AppendLocalName(out, node);
     for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node); attr != nullptr;
          attr = myhtml_attribute_next(attr)) {
         size_t keyLength = 0;
@@ -101,7 +94,7 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
 
 void AppendEndTag(std::string& out, const myhtml_tree_node_t* node) {
     out += "</";
-    AppendName(out, node);
+    AppendLocalName(out, node);
     out += '>';
 }
 
