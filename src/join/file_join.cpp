@@ -95,14 +95,17 @@ std::string TimeLimitText(std::chrono::milliseconds limit) {
 
 // The body content of one page as the blank document's body gains it.
 std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::chrono::milliseconds timeLimit) {
-    const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, {}});
-    const HtmlNode body = page.Body();
-    if (!body) {
-        throw std::runtime_error("The document has no body.");
-    }
     std::string inner;
-    SerializeChildren(body, inner);
-    return SerializedBodyFragment(inner, blank, ParseLimits{Clock::now() + timeLimit, {}});
+    {
+        // The page goes as soon as its body content is serialized, before the second parse.
+        const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, {}});
+        const HtmlNode body = page.Body();
+        if (!body) {
+            throw std::runtime_error("The document has no body.");
+        }
+        SerializeChildren(body, inner);
+    }
+    return SerializedBodyFragment(std::move(inner), blank, ParseLimits{Clock::now() + timeLimit, {}});
 }
 
 // Runs the job over pages that load(i) gives; failures are collected.

@@ -172,10 +172,10 @@ std::string HtmlEngine::DocumentOuterHtml() {
     return html;
 }
 
-std::string SerializedBodyFragment(const std::string& html, const HtmlDocument& target, const ParseLimits& limits) {
+std::string SerializedBodyFragment(std::string html, const HtmlDocument& target, const ParseLimits& limits) {
     const HtmlNode body = target.Body();
-    const HtmlDocument fragment = HtmlDocument::ParseFragment(html, body ? body.LocalName() : std::string("body"),
-                                                              HtmlNamespace::Html, target.Mode(), limits);
+    const HtmlDocument fragment = HtmlDocument::ParseFragment(
+        std::move(html), body ? body.LocalName() : std::string("body"), HtmlNamespace::Html, target.Mode(), limits);
     std::string out;
     SerializeChildren(fragment.FragmentRoot(), out);
     return out;

@@ -56,6 +56,6 @@ inline constexpr const char* BlankDocumentHtml = "<html><head><meta charset=\"ut
 
 // Parses html in the context of a document's body, as insertAdjacentHTML does, and returns the
 // serialization of the nodes it makes: what the body's serialization gains when they are appended.
-std::string SerializedBodyFragment(const std::string& html, const HtmlDocument& target, const ParseLimits& limits);
+std::string SerializedBodyFragment(std::string html, const HtmlDocument& target, const ParseLimits& limits);
 
 } // namespace tarvello::join
