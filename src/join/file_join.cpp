@@ -1,0 +1,166 @@
+#include "join/file_join.h"
+
+#include "app/shared_procedures.h"
+#include "join/html_document.h"
+#include "join/html_engine.h"
+#include "join/html_serializer.h"
+#include "join/read_whole_file.h"
+#include "join/text_decoding.h"
+
+#include <stdexcept>
+
+namespace tarvello::join {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Removes "about:" after src=" (letter case ignored) in a text that arrives in pieces: the last few
+// characters of each piece wait for the next one, so a match across two pieces is found too.
+class StreamingFixUp {
+public:
+    explicit StreamingFixUp(const std::function<void(std::string_view)>& write)
+        : write_(write) {}
+
+    void Add(std::string_view piece) {
+        pending_ += piece;
+        if (pending_.size() < Keep) {
+            return;
+        }
+        // Only text that can no longer be the start of a match goes out.
+        std::string fixed = SourceFixUpPrefix(pending_.size() - Keep + 1);
+        write_(fixed);
+    }
+
+    void Finish() {
+        std::string fixed = SourceFixUpPrefix(pending_.size());
+        write_(fixed);
+    }
+
+private:
+    static constexpr std::string_view Pattern = "src=\"about:";
+    static constexpr size_t Keep = Pattern.size() - 1;
+
+    static bool MatchAt(std::string_view text, size_t at) {
+        if (text.size() - at < Pattern.size()) {
+            return false;
+        }
+        for (size_t k = 0; k < Pattern.size(); ++k) {
+            char c = text[at + k];
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+            if (c != Pattern[k]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Fixes and removes from pending_ every match that starts before limit, and the text before limit.
+    std::string SourceFixUpPrefix(size_t limit) {
+        std::string out;
+        out.reserve(limit);
+        size_t at = 0;
+        size_t copied = 0;
+        while (at < limit) {
+            const size_t candidate = pending_.find_first_of("sS", at);
+            if (candidate == std::string::npos || candidate >= limit) {
+                break;
+            }
+            if (MatchAt(pending_, candidate)) {
+                out.append(pending_, copied, candidate - copied);
+                out += "src=\"";
+                at = candidate + Pattern.size();
+                copied = at;
+            } else {
+                at = candidate + 1;
+            }
+        }
+        const size_t end = std::max(limit, copied);
+        out.append(pending_, copied, end - copied);
+        pending_.erase(0, end);
+        return out;
+    }
+
+    const std::function<void(std::string_view)>& write_;
+    std::string pending_;
+};
+
+std::string TimeLimitText(std::chrono::milliseconds limit) {
+    if (limit.count() % 1000 == 0) {
+        return std::to_string(limit.count() / 1000) + " s";
+    }
+    return std::to_string(limit.count()) + " ms";
+}
+
+// The body content of one page as the blank document's body gains it.
+std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::chrono::milliseconds timeLimit) {
+    std::string inner;
+    {
+        // The page goes as soon as its body content is serialized, before the second parse.
+        const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, {}});
+        const HtmlNode body = page.Body();
+        if (!body) {
+            throw std::runtime_error("The document has no body.");
+        }
+        SerializeChildren(body, inner);
+    }
+    return SerializedBodyFragment(std::move(inner), blank, ParseLimits{Clock::now() + timeLimit, {}});
+}
+
+// Runs the job over pages that load(i) gives; failures are collected.
+std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size_t)>& load,
+                              const std::function<std::string(size_t)>& nameOf,
+                              const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
+    const HtmlDocument blank = HtmlDocument::Parse(BlankDocumentHtml);
+    std::string blankHtml;
+    SerializeNode(blank.DocumentElement(), blankHtml);
+    const size_t bodyEnd = blankHtml.rfind("</body>");
+
+    std::vector<JoinFailure> failures;
+    StreamingFixUp output(write);
+    output.Add(std::string_view(blankHtml).substr(0, bodyEnd));
+    for (size_t i = 0; i < count; ++i) {
+        if (options.progress) {
+            options.progress(i + 1, count, nameOf(i));
+        }
+        try {
+            output.Add(AppendedContentOf(load(i), blank, options.timeLimit));
+        } catch (const ParseInterrupted&) {
+            failures.push_back({nameOf(i), "it did not finish loading within " + TimeLimitText(options.timeLimit)});
+        } catch (const std::exception& failure) {
+            failures.push_back({nameOf(i), failure.what()});
+        }
+    }
+    output.Add(std::string_view(blankHtml).substr(bodyEnd));
+    output.Finish();
+    return failures;
+}
+
+} // namespace
+
+std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
+                                   const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
+    return Join(
+        paths.size(),
+        [&](size_t i) {
+            if (!FileExists(paths[i])) {
+                throw std::runtime_error("The file \"" + paths[i] + "\" was not found.");
+            }
+            return DecodeToUtf8(ReadFileBytes(paths[i]));
+        },
+        [&](size_t i) { return paths[i]; }, write, options);
+}
+
+std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit) {
+    std::string document;
+    FileJoinOptions options;
+    options.timeLimit = timeLimit;
+    Join(
+        pages.size(), [&](size_t i) { return DecodeToUtf8(pages[i]); },
+        [](size_t i) { return "page " + std::to_string(i + 1); }, [&](std::string_view piece) { document += piece; },
+        options);
+    return document;
+}
+
+} // namespace tarvello::join

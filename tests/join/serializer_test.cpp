@@ -1,0 +1,137 @@
+#include "join/html_document.h"
+#include "join/html_serializer.h"
+#include "join/source_fix_up.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarvello::join {
+namespace {
+
+std::string BodyOf(const std::string& html) {
+    const HtmlDocument document = HtmlDocument::Parse(html);
+    std::string out;
+    SerializeChildren(document.Body(), out);
+    return out;
+}
+
+std::string OuterOf(const std::string& html) {
+    const HtmlDocument document = HtmlDocument::Parse(html);
+    std::string out;
+    SerializeNode(document.DocumentElement(), out);
+    return out;
+}
+
+TEST(Serializer, EscapesTextAndAttributeValues) {
+    EXPECT_EQ(BodyOf("<p>a &amp; &lt; &gt; &nbsp; \"q\" 'q'</p>"), "<p>a &amp; &lt; &gt; &nbsp; \"q\" 'q'</p>");
+    EXPECT_EQ(BodyOf("<p title='a\"b&amp;c<d>e&nbsp;' id=x data-e=''>"),
+              "<p title=\"a&quot;b&amp;c&lt;d&gt;e&nbsp;\" id=\"x\" data-e=\"\"></p>");
+    EXPECT_EQ(BodyOf("<P CLASS=A>x</P><Custom-El>y</Custom-El>"), "<p class=\"A\">x</p><custom-el>y</custom-el>");
+}
+
+TEST(Serializer, WritesVoidElementsWithoutEndTags) {
+    EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
+              "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
+    EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
+}
+
+TEST(Serializer, WritesRawTextUnescaped) {
+    EXPECT_EQ(BodyOf("<body><style>a>b{}</style><script>if (a<b && c) {}</script><xmp><&></xmp>"),
+              "<style>a>b{}</style><script>if (a<b && c) {}</script><xmp><&></xmp>");
+    // Scripting is enabled: <noscript> holds raw text, as in a browser.
+    EXPECT_EQ(BodyOf("<body><noscript><b>&amp;</b></noscript>"), "<noscript><b>&amp;</b></noscript>");
+    EXPECT_EQ(BodyOf("<iframe><b>x</b></iframe><noembed><i></noembed>"),
+              "<iframe><b>x</b></iframe><noembed><i></noembed>");
+    EXPECT_EQ(BodyOf("<textarea><b>&amp;</textarea>"), "<textarea>&lt;b&gt;&amp;</textarea>");
+    EXPECT_EQ(BodyOf("<pre>\n\nx</pre>"), "<pre>\nx</pre>");
+}
+
+TEST(Serializer, KeepsForeignNamesAndNamespacedAttributes) {
+    EXPECT_EQ(BodyOf("<svg viewbox='0 0 1 1' preserveaspectratio=none><clippath/><foreignobject><p>x</p>"
+                     "</foreignobject><a xlink:href=#x xml:lang=en></a><style>a&lt;</style></svg>"
+                     "<math definitionurl=u><mi>x</mi><clippath></clippath></math>"),
+              "<svg viewBox=\"0 0 1 1\" preserveAspectRatio=\"none\"><clipPath></clipPath><foreignObject><p>x</p>"
+              "</foreignObject><a xlink:href=\"#x\" xml:lang=\"en\"></a><style>a&lt;</style></svg>"
+              "<math definitionURL=\"u\"><mi>x</mi><clippath></clippath></math>");
+    EXPECT_EQ(BodyOf("<svg xmlns:xlink='http://www.w3.org/1999/xlink' xmlns='http://www.w3.org/2000/svg'></svg>"),
+              "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns=\"http://www.w3.org/2000/svg\"></svg>");
+}
+
+TEST(Serializer, WritesTemplateContentsCommentsAndDoctype) {
+    EXPECT_EQ(BodyOf("<body><template><td>x</td></template><!--c-->"), "<template><td>x</td></template><!--c-->");
+    EXPECT_EQ(OuterOf("<!DOCTYPE html><title>T</title><p>x"),
+              "<html><head><title>T</title></head><body><p>x</p></body></html>");
+    const HtmlDocument document = HtmlDocument::Parse("<!doctype html><p>x");
+    std::string all;
+    SerializeChildren(document.DocumentNode(), all);
+    EXPECT_EQ(all, "<!DOCTYPE html><html><head></head><body><p>x</p></body></html>");
+}
+
+TEST(Serializer, AddsAppendedContentAfterTheLastChild) {
+    const HtmlDocument document = HtmlDocument::Parse("<body><p>a</p>");
+    std::string out;
+    SerializeNode(document.DocumentElement(), out, AppendedContent{document.Body(), "<i>b</i>"});
+    EXPECT_EQ(out, "<html><head></head><body><p>a</p><i>b</i></body></html>");
+    const HtmlDocument empty = HtmlDocument::Parse("");
+    std::string blank;
+    SerializeNode(empty.DocumentElement(), blank, AppendedContent{empty.Body(), "x"});
+    EXPECT_EQ(blank, "<html><head></head><body>x</body></html>");
+}
+
+TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays) {
+    // No doctype, and a doctype whose identifiers lack the space between them: quirks, the table stays in <p>.
+    EXPECT_EQ(BodyOf("<p><table></table>"), "<p><table></table></p>");
+    const std::string frameset = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Frameset//EN\""
+                                 "\"http://www.w3.org/TR/REC-html40/frameset.dtd\"><p><table></table>";
+    EXPECT_EQ(HtmlDocument::Parse(frameset).Mode(), QuirksMode::Quirks);
+    EXPECT_EQ(BodyOf(frameset), "<p><table></table></p>");
+    EXPECT_EQ(BodyOf("<!DOCTYPE html><p><table></table>"), "<p></p><table></table>");
+    EXPECT_EQ(HtmlDocument::Parse("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                  "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")
+                  .Mode(),
+              QuirksMode::LimitedQuirks);
+    // A fragment is parsed in the mode of the document it goes into.
+    auto fragment = [](QuirksMode mode) {
+        const HtmlDocument parsed =
+            HtmlDocument::ParseFragment("<p><table></table>", "body", HtmlNamespace::Html, mode);
+        std::string out;
+        SerializeChildren(parsed.FragmentRoot(), out);
+        return out;
+    };
+    EXPECT_EQ(fragment(QuirksMode::Quirks), "<p><table></table></p>");
+    EXPECT_EQ(fragment(QuirksMode::NoQuirks), "<p></p><table></table>");
+}
+
+TEST(HtmlDocument, GivesHeadStylesAndBodyAttributes) {
+    const HtmlDocument document =
+        HtmlDocument::Parse("<head><style>p{color:red}</style><title>x</title><style>b{}</style></head>"
+                            "<body bgcolor=white onload=go()><p>x");
+    EXPECT_EQ(document.HeadStyleTexts(), (std::vector<std::string>{"p{color:red}", "b{}"}));
+    const auto attributes = document.Body().Attributes();
+    ASSERT_EQ(attributes.size(), 2u);
+    EXPECT_EQ(attributes[0].QualifiedName(), "bgcolor");
+    EXPECT_EQ(attributes[1].value, "go()");
+}
+
+TEST(HtmlDocument, StopsAtItsLimits) {
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(
+        HtmlDocument::Parse("<p>x", ParseLimits{std::chrono::steady_clock::time_point::max(), stop.get_token()}),
+        ParseInterrupted);
+    EXPECT_THROW(
+        HtmlDocument::Parse("<p>x", ParseLimits{std::chrono::steady_clock::now() - std::chrono::seconds(1), {}}),
+        ParseInterrupted);
+}
+
+TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
+    EXPECT_EQ(SourceFixUp("<img SRC=\"ABOUT:pic.gif\">"), "<img src=\"pic.gif\">");
+    EXPECT_EQ(SourceFixUp("<iframe src=\"about:blank\"></iframe>"), "<iframe src=\"blank\"></iframe>");
+    EXPECT_EQ(SourceFixUp("<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"about:"),
+              "<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"");
+    EXPECT_EQ(SourceFixUp("src=\"about"), "src=\"about");
+}
+
+} // namespace
+} // namespace tarvello::join
