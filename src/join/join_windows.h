@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace tarvello::join {
+
+// What "Start Joining" does to the windows: the main window's progress bar, the preview window's two text
+// boxes, showing the preview and hiding the main window.
+class JoinWindows {
+public:
+    virtual ~JoinWindows() = default;
+    virtual void SetProgress(int percent) = 0;
+    virtual void SetText3(const std::string& text) = 0;
+    virtual std::string Text3() = 0;
+    virtual void SetText2(const std::string& text) = 0;
+    virtual void ShowPreviewWindow() = 0;
+    virtual void HideMainWindow() = 0;
+};
+
+} // namespace tarvello::join
