@@ -15,11 +15,16 @@
 #include "filelist/drop_files.h"
 #include "filelist/load_samples.h"
 #include "filelist/reorder.h"
+#include "join/html_engine.h"
+#include "join/join_pipeline.h"
+#include "platform/qt/qt_strings.h"
+#include "preview/preview_window.h"
 
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -27,6 +32,21 @@
 
 namespace tarvello {
 namespace {
+
+// Stands in for the word processor until it is built: every Word-route procedure fails with a plain reason.
+class UnavailableWordRoute final : public join::WordRoute {
+public:
+    void WordCopyFile(const std::string&) override { Fail(); }
+    void WordStartJoin(const std::string&) override { Fail(); }
+    void WordAppendMiddle(const std::string&) override { Fail(); }
+    void WordAppendLast(const std::string&) override { Fail(); }
+
+private:
+    [[noreturn]] static void Fail()
+    {
+        throw std::runtime_error("Files saved by Microsoft Word cannot be joined: no word processor is available.");
+    }
+};
 
 QFont ArialBold(qreal points)
 {
@@ -51,6 +71,10 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
     setMouseTracking(true);
+    webBrowser1_ = std::make_unique<join::HtmlEngine>();
+    webBrowser2_ = std::make_unique<join::HtmlEngine>();
+    ownWord_ = std::make_unique<UnavailableWordRoute>();
+    word_ = ownWord_.get();
     CreateControls();
     ConnectHandlers();
 }
@@ -114,6 +138,7 @@ void Form1::CreateControls()
 void Form1::ConnectHandlers()
 {
     connect(pushButton1_, &QPushButton::clicked, this, &Form1::PushButton1_Click);
+    connect(pushButton2_, &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(pushButton3_, &QPushButton::clicked, this, &Form1::PushButton3_Click);
     connect(pushButton7_, &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form1::PushButton8_Click);
@@ -245,6 +270,51 @@ void Form1::PushButton5_Click()
 void Form1::PushButton1_Click()
 {
     AddFiles(context_);
+}
+
+void Form1::PushButton2_Click()
+{
+    join::JoinEngines engines{*webBrowser1_, *webBrowser2_, *word_};
+    join::StartJoining(context_, engines, *this);
+}
+
+Form2& Form1::LoadedPreviewWindow()
+{
+    if (!form2_) {
+        form2_ = std::make_unique<Form2>(platform_, *this);
+        form2_->Form_Load();
+    }
+    return *form2_;
+}
+
+void Form1::SetProgress(int percent)
+{
+    progressBar1_->setValue(percent);
+}
+
+void Form1::SetText3(const std::string& text)
+{
+    LoadedPreviewWindow().SetText3(text);
+}
+
+std::string Form1::Text3()
+{
+    return LoadedPreviewWindow().Text3();
+}
+
+void Form1::SetText2(const std::string& text)
+{
+    LoadedPreviewWindow().SetText2(text);
+}
+
+void Form1::ShowPreviewWindow()
+{
+    LoadedPreviewWindow().show();
+}
+
+void Form1::HideMainWindow()
+{
+    hide();
 }
 
 void Form1::PushButton3_Click()

@@ -5,12 +5,15 @@
 #include "app/running_operation.h"
 #include "filelist/file_list.h"
 #include "filelist/list_drag.h"
+#include "join/join_windows.h"
+#include "join/word_route.h"
 #include "platform/platform.h"
 #include "platform/window_pointer.h"
 
 #include <QCursor>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +24,16 @@ class QPushButton;
 namespace tarvello {
 
 class FileListWidget;
+class Form2;
 class Splash;
+namespace join {
+class HtmlEngine;
+}
 
 // The main window: the file list, the buttons that fill, order and join it, and the progress bar.
 // It owns its controls and turns their events into the handlers below; the work behind each handler lives
 // with the list, the join or the preview.
-class Form1 final : public QWidget, public platform::WindowPointer {
+class Form1 final : public QWidget, public platform::WindowPointer, private join::JoinWindows {
     Q_OBJECT
 
 public:
@@ -38,6 +45,7 @@ public:
     void Form_Load();
 
     void PushButton1_Click();
+    void PushButton2_Click();
     void PushButton3_Click();
     void PushButton4_Click();
     void PushButton5_Click();
@@ -65,6 +73,10 @@ public:
     QProgressBar& ProgressBar1() { return *progressBar1_; }
     bool HasHandPointer() const { return handPointer_.has_value(); }
     ListDrag& Drag() { return drag_; }
+    // The preview window, once the first join has made it.
+    Form2* PreviewWindow() { return form2_.get(); }
+    // The word processor behind the Word route (the program's own unless a test gives another).
+    void SetWordRoute(join::WordRoute& word) { word_ = &word; }
     Splash& SplashWindow() { return *splash_; }
 
 protected:
@@ -73,6 +85,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // JoinWindows: where a finished join goes.
+    void SetProgress(int percent) override;
+    void SetText3(const std::string& text) override;
+    std::string Text3() override;
+    void SetText2(const std::string& text) override;
+    void ShowPreviewWindow() override;
+    void HideMainWindow() override;
+    Form2& LoadedPreviewWindow();
+
     void CreateControls();
     void ConnectHandlers();
     void SetListDragPointer(bool dragPointer);
@@ -86,6 +107,11 @@ private:
     std::optional<QCursor> handPointer_;
     ListDrag drag_;
     Splash* splash_ = nullptr;
+    std::unique_ptr<join::HtmlEngine> webBrowser1_;
+    std::unique_ptr<join::HtmlEngine> webBrowser2_;
+    std::unique_ptr<join::WordRoute> ownWord_;
+    join::WordRoute* word_ = nullptr;
+    std::unique_ptr<Form2> form2_;
 
     FileListWidget* listView1_ = nullptr;
     QPushButton* pushButton1_ = nullptr;

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTextDocument>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -97,6 +98,7 @@ void Form2::CreateControls()
     mono.setPointSize(9);
     text2_->setFont(mono);
     splitter_->setSizes({Pixels(4320), Pixels(4320)});
+    connect(text2_, &QPlainTextEdit::textChanged, this, [this] { text2Edited_ = true; });
 
     const QFont buttonFont = ArialBold(11.25);
     pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
@@ -107,12 +109,6 @@ void Form2::CreateControls()
     pushButton8_->setObjectName(QStringLiteral("PushButton8"));
     pushButton8_->setGeometry(TwipsRect(120, 8880, 3720, 405));
     pushButton8_->setFont(buttonFont);
-
-    // The join's staging box, never shown.
-    text3_ = new QPlainTextEdit(this);
-    text3_->setObjectName(QStringLiteral("Text3"));
-    text3_->setGeometry(TwipsRect(8280, 0, 2295, 1815));
-    text3_->hide();
 
     setTabOrder(pushButton6_, pushButton8_);
     setTabOrder(pushButton8_, webBrowser1_);
@@ -192,7 +188,7 @@ void Form2::ShowPreview()
     });
     steps.Run(104, [&] { previewLoaded_ = false; });
     if (!path.empty()) {
-        written = steps.Run(106, [&] { WriteNewTextFile(path, qt::ToStdString(text2_->toPlainText())); });
+        written = steps.Run(106, [&] { WriteNewTextFile(path, Text2Text()); });
     }
     // A preview that could not be written is not waited for.
     if (written) {
@@ -215,6 +211,24 @@ void Form2::ShowPreview()
     previewRunning_ = false;
 }
 
+void Form2::SetText2(const std::string& text)
+{
+    text2_->setPlainText(qt::ToQString(text));
+    text2Exact_ = text;
+    text2Edited_ = false;
+}
+
+std::string Form2::Text2Text() const
+{
+    if (!text2Edited_) {
+        return text2Exact_;
+    }
+    // The raw text keeps non-breaking spaces; only the paragraph separators become line feeds again.
+    QString text = text2_->document()->toRawText();
+    text.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+    return qt::ToStdString(text);
+}
+
 void Form2::WebBrowser1_DownloadComplete()
 {
     previewLoaded_ = true;
@@ -222,8 +236,7 @@ void Form2::WebBrowser1_DownloadComplete()
 
 void Form2::PushButton6_Click()
 {
-    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_,
-                [this] { return qt::ToStdString(text2_->toPlainText()); });
+    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_, [this] { return Text2Text(); });
 }
 
 void Form2::PushButton8_Click()

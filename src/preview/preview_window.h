@@ -45,7 +45,15 @@ public:
     void SetPointer(platform::MousePointer pointer) override;
 
     QPlainTextEdit& Text2() { return *text2_; }
-    QPlainTextEdit& Text3() { return *text3_; }
+
+    // The document text of Text2 exactly as a join put it there, or as the user has edited it since.
+    // A text box would turn non-breaking spaces into spaces on the way out; the text a join gave is kept
+    // as it was and used until the user changes it.
+    void SetText2(const std::string& text);
+    std::string Text2Text() const;
+    // The join's staging box, never shown.
+    void SetText3(const std::string& text) { text3_ = text; }
+    const std::string& Text3() const { return text3_; }
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
@@ -80,7 +88,9 @@ private:
     QPushButton* pushButton6_ = nullptr;
     QPushButton* pushButton8_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
-    QPlainTextEdit* text3_ = nullptr;
+    std::string text3_;
+    std::string text2Exact_;
+    bool text2Edited_ = true;
 };
 
 } // namespace tarvello

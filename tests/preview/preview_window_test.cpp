@@ -56,8 +56,8 @@ protected:
         if (!form.Loaded()) {
             form.Form_Load();
         }
-        form.Text3().setPlainText(QString::fromStdString(html));
-        form.Text2().setPlainText(form.Text3().toPlainText());
+        form.SetText3(html);
+        form.SetText2(form.Text3());
         form.show();
         mainWindow.hide();
     }
@@ -170,6 +170,20 @@ TEST_F(PreviewWindowTest, PointerRulesAndClosing)
     form.SetPointer(MousePointer::Default);
     form.close();
     EXPECT_EQ(fake.eventLoop.endProgramCalls, 1);
+}
+
+TEST_F(PreviewWindowTest, TheJoinedTextIsKeptExactlyUntilEdited)
+{
+    const std::string exact = "<p>a\xC2\xA0"
+                              "b\r\nc\xE2\x80\xA8"
+                              "d</p>"; // no-break space, CR LF, line separator
+    Join(exact);
+    EXPECT_EQ(form.Text2Text(), exact);
+    form.Text2().moveCursor(QTextCursor::End);
+    form.Text2().insertPlainText(QStringLiteral("\u00a0!"));
+    EXPECT_EQ(form.Text2Text().substr(0, 7), "<p>a\xC2\xA0"
+                                             "b");
+    EXPECT_TRUE(form.Text2Text().ends_with("\xC2\xA0!"));
 }
 
 TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)

@@ -158,7 +158,9 @@ public:
     double Rnd() override
     {
         if (values.empty()) {
-            return 0.0;
+            // Without scripted values, a fixed pseudo-random sequence (so repeated draws differ).
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<double>(state >> 11) * (1.0 / 9007199254740992.0);
         }
         const double value = values.front();
         values.pop_front();
@@ -166,6 +168,7 @@ public:
     }
     int randomizeCalls = 0;
     std::deque<double> values;
+    unsigned long long state = 1;
 };
 
 class FakeCursor : public platform::CursorPosition {
