@@ -5,10 +5,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,81 @@ TEST_F(MainWindowTest, SkinBesideTheProgramIsApplied)
     programFolder.Write("x/o.cjs", "QPushButton { color: #123456; }");
     Load();
     EXPECT_EQ(form.styleSheet(), QStringLiteral("QPushButton { color: #123456; }"));
+}
+
+// Sends a drag over the list and, when the list accepts it, the drop; returns whether it was accepted.
+bool DragAndDrop(QWidget* viewport, QMimeData& data)
+{
+    const QPoint at(20, 20);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted()) {
+        return false;
+    }
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return true;
+}
+
+TEST_F(MainWindowTest, DroppedFilesAndFoldersAreAppendedInDropOrder)
+{
+    Load();
+    TempDir files;
+    const auto loose = files.Write("loose/~b.txt", "x");
+    files.Write("tree/a.htm", "a");
+    files.Write("tree/~skip.htm", "s");
+    files.Write("tree/sub/c.doc", "c");
+    Fill({"/first.htm"});
+    form.Files().Select(1);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(loose)),
+                  QUrl::fromLocalFile(QString::fromStdString(files / "tree") + QStringLiteral("/"))});
+    ASSERT_TRUE(DragAndDrop(form.ListView1().viewport(), data));
+    EXPECT_EQ(form.Files().Entries(),
+              (std::vector<std::string>{"/first.htm", loose, files / "tree/a.htm", files / "tree/sub/c.doc"}));
+    EXPECT_EQ(ShownRows(), form.Files().Entries());
+    EXPECT_EQ(form.Pointer(), MousePointer::Default);
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(MainWindowTest, DragsWithoutFilesAreRefused)
+{
+    Load();
+    QMimeData text;
+    text.setText(QStringLiteral("/etc/passwd"));
+    EXPECT_FALSE(DragAndDrop(form.ListView1().viewport(), text));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.htm"))});
+    EXPECT_FALSE(DragAndDrop(form.ListView1().viewport(), web));
+    EXPECT_EQ(form.Files().Count(), 0);
+}
+
+TEST_F(MainWindowTest, MoveButtonsAndDraggingReorderTheList)
+{
+    Load();
+    Fill({"A", "B", "C", "D"});
+    form.Files().Select(3);
+    form.PushButton(4).click();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A", "C", "B", "D"}));
+    EXPECT_EQ(form.Files().SelectedIndex(), 2);
+    form.PushButton(5).click();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A", "B", "C", "D"}));
+
+    // Press on row 1 and move straight onto row 4: the two exchange places.
+    QWidget* viewport = form.ListView1().viewport();
+    auto rowCenter = [&](int row) {
+        return form.ListView1().visualItemRect(form.ListView1().topLevelItem(row)).center();
+    };
+    QTest::mousePress(viewport, Qt::LeftButton, {}, rowCenter(0));
+    QMouseEvent move(QEvent::MouseMove, QPointF(rowCenter(3)), viewport->mapToGlobal(QPointF(rowCenter(3))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, rowCenter(3));
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"D", "B", "C", "A"}));
+    EXPECT_EQ(form.Files().SelectedIndex(), 4);
+    EXPECT_FALSE(form.Drag().Dragging());
 }
 
 TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion)
