@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include "app/file_list_widget.h"
+#include "app/fonts.h"
 #include "app/handler_steps.h"
 #include "app/home_page.h"
 #include "app/icon_button.h"
@@ -48,14 +49,6 @@ private:
     }
 };
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 } // namespace
 
 Form1::Form1(platform::Platform& platform, QWidget* parent)
@@ -70,7 +63,6 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
-    setMouseTracking(true);
     webBrowser1_ = std::make_unique<join::HtmlEngine>();
     webBrowser2_ = std::make_unique<join::HtmlEngine>();
     ownWord_ = std::make_unique<UnavailableWordRoute>();
@@ -128,11 +120,11 @@ void Form1::CreateControls()
     for (size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
     }
-    for (QPushButton* button :
-         {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_, pushButton8_}) {
-        button->setMouseTracking(true);
-        button->installEventFilter(this);
-    }
+    pointer_ = new FormPointer(*this);
+    pointer_->WatchButtons(
+        {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_, pushButton8_},
+        [this] { PushButton_MouseMove(); });
+    pointer_->WatchSurface([this] { Form_MouseMove(); });
 }
 
 void Form1::ConnectHandlers()
@@ -184,7 +176,7 @@ void Form1::Form_Load()
     setWindowTitle(QStringLiteral("Tarvello"));
     setWindowIcon(QIcon(QStringLiteral(":/tarvello/tarvello.png")));
     if (FileExists(programFolder + "/HAND-M.CUR")) {
-        handPointer_ = LoadPointerImage(programFolder + "/HAND-M.CUR");
+        pointer_->SetCustomImage(LoadPointerImage(programFolder + "/HAND-M.CUR"));
     }
     HomePageChance(platform_.random, platform_.shell);
     splash_ = new Splash(platform_, this);
@@ -194,36 +186,17 @@ void Form1::Form_Load()
 
 void Form1::SetPointer(platform::MousePointer pointer)
 {
-    pointer_ = pointer;
-    switch (pointer) {
-    case platform::MousePointer::Busy:
-        setCursor(Qt::WaitCursor);
-        break;
-    case platform::MousePointer::Custom:
-        if (handPointer_) {
-            setCursor(*handPointer_);
-        } else {
-            setCursor(Qt::ArrowCursor);
-        }
-        break;
-    case platform::MousePointer::Default:
-        unsetCursor();
-        break;
-    }
+    pointer_->Set(pointer);
 }
 
 void Form1::PushButton_MouseMove()
 {
-    if (pointer_ != platform::MousePointer::Busy) {
-        SetPointer(platform::MousePointer::Custom);
-    }
+    pointer_->OverButton();
 }
 
 void Form1::Form_MouseMove()
 {
-    if (pointer_ != platform::MousePointer::Busy) {
-        SetPointer(platform::MousePointer::Default);
-    }
+    pointer_->OverSurface();
 }
 
 void Form1::ListView1_ItemClick()
@@ -362,24 +335,6 @@ void Form1::closeEvent(QCloseEvent* event)
 {
     event->accept();
     Form_Unload();
-}
-
-void Form1::mouseMoveEvent(QMouseEvent* event)
-{
-    // Moves over a button that the button ignores arrive here too; only the window's own surface counts.
-    if (childAt(event->position().toPoint()) == nullptr) {
-        Form_MouseMove();
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
-        qobject_cast<QPushButton*>(watched) != nullptr) {
-        PushButton_MouseMove();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tarvello

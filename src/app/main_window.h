@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/failure_report.h"
+#include "app/form_pointer.h"
 #include "app/main_window_context.h"
 #include "app/running_operation.h"
 #include "filelist/file_list.h"
@@ -63,7 +64,7 @@ public:
     void Form_Unload();
 
     // WindowPointer: 0 default arrow, 11 busy, 99 the hand image (the arrow when there is none).
-    platform::MousePointer Pointer() const override { return pointer_; }
+    platform::MousePointer Pointer() const override { return pointer_->Get(); }
     void SetPointer(platform::MousePointer pointer) override;
 
     FileList& Files() { return fileList_; }
@@ -71,7 +72,7 @@ public:
     FileListWidget& ListView1() { return *listView1_; }
     QPushButton& PushButton(int number);
     QProgressBar& ProgressBar1() { return *progressBar1_; }
-    bool HasHandPointer() const { return handPointer_.has_value(); }
+    bool HasHandPointer() const { return pointer_->HasCustomImage(); }
     ListDrag& Drag() { return drag_; }
     // The preview window, once the first join has made it.
     Form2* PreviewWindow() { return form2_.get(); }
@@ -81,8 +82,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // JoinWindows: where a finished join goes.
@@ -103,8 +102,7 @@ private:
     MessageBoxReporter reporter_;
     RunningOperation running_;
     MainWindowContext context_;
-    platform::MousePointer pointer_ = platform::MousePointer::Default;
-    std::optional<QCursor> handPointer_;
+    FormPointer* pointer_ = nullptr;
     ListDrag drag_;
     Splash* splash_ = nullptr;
     std::unique_ptr<join::HtmlEngine> webBrowser1_;

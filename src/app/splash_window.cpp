@@ -1,5 +1,6 @@
 #include "app/splash_window.h"
 
+#include "app/fonts.h"
 #include "app/window_procedures.h"
 
 #include "app/wildcard.h"
@@ -51,10 +52,7 @@ Splash::Splash(platform::Platform& platform, QWidget* parent)
     image1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     check1_->setObjectName(QStringLiteral("Check1"));
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(9);
-    font.setBold(true);
-    check1_->setFont(font);
+    check1_->setFont(ArialBold(9));
     // A style sheet, because widget styles paint a check box's background from their own palette.
     check1_->setStyleSheet(QStringLiteral("QCheckBox { background-color: white; }"));
     check1_->setGeometry(ToPixels(kCheck1LeftTwips), 0, ToPixels(kCheck1WidthTwips), ToPixels(kCheck1HeightTwips));

@@ -1,5 +1,6 @@
 #include "preview/preview_window.h"
 
+#include "app/fonts.h"
 #include "app/handler_steps.h"
 #include "app/pointer_image.h"
 #include "app/shared_procedures.h"
@@ -32,14 +33,6 @@
 namespace tarvello {
 namespace {
 
-QFont ArialBold(qreal points)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(true);
-    return font;
-}
-
 // True when the folder holds a name that matches the pattern (the first step of a listing).
 bool AnyMatch(const std::string& folder, const std::string& pattern)
 {
@@ -63,7 +56,6 @@ Form2::Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent)
 {
     setObjectName(QStringLiteral("Form2"));
     setFixedSize(Pixels(8040), Pixels(9420));
-    setMouseTracking(true);
     CreateControls();
 }
 
@@ -114,10 +106,9 @@ void Form2::CreateControls()
     setTabOrder(pushButton8_, webBrowser1_);
     setTabOrder(webBrowser1_, text2_);
 
-    for (QPushButton* button : {pushButton6_, pushButton8_}) {
-        button->setMouseTracking(true);
-        button->installEventFilter(this);
-    }
+    pointer_ = new FormPointer(*this);
+    pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
+    pointer_->WatchSurface([this] { Form_MouseMove(); });
     connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
 }
@@ -130,7 +121,7 @@ void Form2::Form_Load()
     setWindowIcon(QIcon(QStringLiteral(":/tarvello/tarvello.png")));
     const std::string programFolder = platform_.environment.ProgramFolder();
     if (FileExists(programFolder + "/HAND-M.CUR")) {
-        mouseIcon_ = LoadPointerImage(programFolder + "/HAND-M.CUR");
+        pointer_->SetCustomImage(LoadPointerImage(programFolder + "/HAND-M.CUR"));
     }
     // Preview files of earlier runs; this run has made none yet.
     try {
@@ -248,36 +239,17 @@ void Form2::PushButton8_Click()
 
 void Form2::SetPointer(platform::MousePointer pointer)
 {
-    pointer_ = pointer;
-    switch (pointer) {
-    case platform::MousePointer::Busy:
-        setCursor(Qt::WaitCursor);
-        break;
-    case platform::MousePointer::Custom:
-        if (mouseIcon_) {
-            setCursor(*mouseIcon_);
-        } else {
-            setCursor(Qt::ArrowCursor);
-        }
-        break;
-    case platform::MousePointer::Default:
-        unsetCursor();
-        break;
-    }
+    pointer_->Set(pointer);
 }
 
 void Form2::PushButton_MouseMove()
 {
-    if (pointer_ != platform::MousePointer::Busy) {
-        SetPointer(platform::MousePointer::Custom);
-    }
+    pointer_->OverButton();
 }
 
 void Form2::Form_MouseMove()
 {
-    if (pointer_ != platform::MousePointer::Busy) {
-        SetPointer(platform::MousePointer::Default);
-    }
+    pointer_->OverSurface();
 }
 
 void Form2::Form_Unload()
@@ -289,23 +261,6 @@ void Form2::closeEvent(QCloseEvent* event)
 {
     event->accept();
     Form_Unload();
-}
-
-void Form2::mouseMoveEvent(QMouseEvent* event)
-{
-    if (childAt(event->position().toPoint()) == nullptr) {
-        Form_MouseMove();
-    }
-    QWidget::mouseMoveEvent(event);
-}
-
-bool Form2::eventFilter(QObject* watched, QEvent* event)
-{
-    if ((event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) &&
-        qobject_cast<QPushButton*>(watched) != nullptr) {
-        PushButton_MouseMove();
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace tarvello

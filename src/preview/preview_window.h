@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/failure_report.h"
+#include "app/form_pointer.h"
 #include "platform/platform.h"
 #include "platform/window_pointer.h"
 
@@ -41,7 +42,7 @@ public:
     void Form_MouseMove();
     void Form_Unload();
 
-    platform::MousePointer Pointer() const override { return pointer_; }
+    platform::MousePointer Pointer() const override { return pointer_->Get(); }
     void SetPointer(platform::MousePointer pointer) override;
 
     QPlainTextEdit& Text2() { return *text2_; }
@@ -65,8 +66,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
@@ -75,8 +74,7 @@ private:
     platform::Platform& platform_;
     QWidget& mainWindow_;
     MessageBoxReporter reporter_;
-    platform::MousePointer pointer_ = platform::MousePointer::Default;
-    std::optional<QCursor> mouseIcon_;
+    FormPointer* pointer_ = nullptr;
     bool previewLoaded_ = false;
     bool loaded_ = false;
     bool previewRunning_ = false;
