@@ -202,10 +202,14 @@ struct HtmlDocument::Impl {
         }
     }
 
-    // Feeds the source in pieces that end on character boundaries, checking the limits between pieces.
+    // Feeds the source in pieces, checking the limits between pieces. The library mishandles several
+    // constructs that a piece boundary cuts (the end tag of a <style> or <textarea>, a "<!" declaration,
+    // a character reference, anything after <plaintext>), so a piece ends only where the parser is
+    // plainly between tags: right after a complete tag and right before the next one.
     void Feed(const ParseLimits& limits) {
         const std::string_view text(source);
-        size_t piece = 64 * 1024;
+        const size_t noSplitFrom = FindNoCase(text, "<plaintext");
+        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 64 * 1024;
         size_t at = 0;
         while (at < text.size()) {
             if (limits.stop.stop_requested()) {
@@ -214,19 +218,19 @@ struct HtmlDocument::Impl {
             if (Clock::now() > limits.deadline) {
                 throw ParseInterrupted("The parse took longer than its time limit.");
             }
-            size_t end = std::min(text.size(), at + piece);
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-                ++end;
-            }
+            const size_t end = PieceEnd(text.substr(0, noSplitFrom), at, piece);
+            const size_t stop = end >= noSplitFrom ? text.size() : end;
             const auto started = Clock::now();
-            Check(myhtml_parse_chunk(tree, text.data() + at, end - at));
+            Check(myhtml_parse_chunk(tree, text.data() + at, stop - at));
             const auto took = Clock::now() - started;
-            if (took > PieceBudget) {
-                piece = std::max(SmallestPiece, piece / 4);
-            } else if (took < PieceBudget / 4) {
-                piece = std::min(LargestPiece, piece * 2);
+            if (limits.pieceSize == 0) {
+                if (took > PieceBudget) {
+                    piece = std::max(SmallestPiece, piece / 4);
+                } else if (took < PieceBudget / 4) {
+                    piece = std::min(LargestPiece, piece * 2);
+                }
             }
-            at = end;
+            at = stop;
         }
         if (Clock::now() > limits.deadline) {
             throw ParseInterrupted("The parse took longer than its time limit.");
@@ -235,6 +239,111 @@ struct HtmlDocument::Impl {
             Check(myhtml_parse_chunk(tree, "", 0)); // the parser ends only what it has begun
         }
         Check(myhtml_parse_chunk_end(tree));
+        RestoreNoscriptText();
+    }
+
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    static size_t FindNoCase(std::string_view text, std::string_view lowerNeedle) {
+        for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            if (text.size() - at >= lowerNeedle.size()) {
+                bool same = true;
+                for (size_t k = 0; k < lowerNeedle.size() && same; ++k) {
+                    const char c = text[at + k];
+                    same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lowerNeedle[k];
+                }
+                if (same) {
+                    return at;
+                }
+            }
+        }
+        return text.size();
+    }
+
+    // True when "<" at b opens a tag, and what lies between the previous "<" (after "from") and b is one
+    // complete tag followed by text without "&".
+    static bool SafeBoundary(std::string_view text, size_t from, size_t b) {
+        auto opensTag = [&](size_t lt) {
+            return lt + 2 < text.size() && (IsLetter(text[lt + 1]) || (text[lt + 1] == '/' && IsLetter(text[lt + 2])));
+        };
+        if (b <= from || b >= text.size() || text[b] != '<' || !opensTag(b)) {
+            return false;
+        }
+        const size_t previous = text.rfind('<', b - 1);
+        if (previous == std::string_view::npos || previous < from || !opensTag(previous)) {
+            return false;
+        }
+        const size_t close = text.rfind('>', b - 1);
+        if (close == std::string_view::npos || close < previous) {
+            return false;
+        }
+        return text.find('&', close) >= b;
+    }
+
+    // Where the piece that starts at "at" ends: the last safe boundary within the piece's size, else the
+    // first one after it, else the end of the text.
+    static size_t PieceEnd(std::string_view text, size_t at, size_t piece) {
+        if (text.size() - at <= piece) {
+            return text.size();
+        }
+        for (size_t b = text.rfind('<', at + piece); b != std::string_view::npos && b > at;
+             b = b == 0 ? std::string_view::npos : text.rfind('<', b - 1)) {
+            if (SafeBoundary(text, at, b)) {
+                return b;
+            }
+        }
+        for (size_t b = text.find('<', at + piece); b != std::string_view::npos; b = text.find('<', b + 1)) {
+            if (SafeBoundary(text, at, b)) {
+                return b;
+            }
+        }
+        return text.size();
+    }
+
+    // With scripting enabled the content of <noscript> is raw text, but the library decodes character
+    // references in it; its text is taken from the source again, as the tokenizer would have produced it.
+    void RestoreNoscriptText() {
+        myhtml_tree_node_t* node = tree->document;
+        while (node != nullptr) {
+            if (node->tag_id == MyHTML_TAG__TEXT && node->parent != nullptr &&
+                node->parent->tag_id == MyHTML_TAG_NOSCRIPT && node->parent->ns == MyHTML_NAMESPACE_HTML) {
+                const myhtml_position_t position = myhtml_node_raw_position(node);
+                if (position.begin <= source.size() && position.length <= source.size() - position.begin) {
+                    const std::string raw = RawText(std::string_view(source).substr(position.begin, position.length));
+                    myhtml_node_text_set(node, raw.data(), raw.size(), MyENCODING_UTF_8);
+                }
+            }
+            if (node->child != nullptr) {
+                node = node->child;
+                continue;
+            }
+            while (node != nullptr && node->next == nullptr) {
+                node = node->parent;
+            }
+            if (node != nullptr) {
+                node = node->next;
+            }
+        }
+    }
+
+    // Source text as raw text: line breaks normalized, NUL replaced by U+FFFD.
+    static std::string RawText(std::string_view raw) {
+        std::string text;
+        text.reserve(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k) {
+            const char c = raw[k];
+            if (c == '\r') {
+                text += '\n';
+                if (k + 1 < raw.size() && raw[k + 1] == '\n') {
+                    ++k;
+                }
+            } else if (c == '\0') {
+                text += "\xEF\xBF\xBD";
+            } else {
+                text += c;
+            }
+        }
+        return text;
     }
 };
 
