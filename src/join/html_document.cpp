@@ -155,6 +155,24 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     return context;
 }
 
+// The library garbles the text after a run of two or more NUL characters when another NUL follows, so
+// every run becomes one NUL. In text a browser drops NULs anyway; only in attribute values, comments and
+// raw text, where each NUL becomes U+FFFD, does a run now give one U+FFFD instead of several.
+std::string CollapseNulRuns(std::string text) {
+    if (text.find(std::string_view("\0\0", 2)) == std::string::npos) {
+        return text;
+    }
+    size_t out = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\0' && out > 0 && text[out - 1] == '\0') {
+            continue;
+        }
+        text[out++] = text[k];
+    }
+    text.resize(out);
+    return text;
+}
+
 } // namespace
 
 struct HtmlDocument::Impl {
@@ -355,7 +373,7 @@ HtmlDocument::~HtmlDocument() = default;
 
 HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
-    impl->source = std::move(utf8);
+    impl->source = CollapseNulRuns(std::move(utf8));
     myhtml_callback_after_token_done_set(impl->tree, &AfterToken, &impl->watch);
     impl->Feed(limits);
     return HtmlDocument(std::move(impl));
@@ -364,7 +382,7 @@ HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
 HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view contextLocalName,
                                          HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
-    impl->source = std::move(utf8);
+    impl->source = CollapseNulRuns(std::move(utf8));
     impl->fragment = true;
     myhtml_namespace ns = MyHTML_NAMESPACE_HTML;
     if (contextNamespace == HtmlNamespace::Svg) {

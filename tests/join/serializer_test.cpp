@@ -135,3 +135,15 @@ TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
 
 } // namespace
 } // namespace tarvello::join
+
+namespace tarvello::join {
+namespace {
+
+TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul)
+{
+    EXPECT_EQ(BodyOf(std::string("<p>a\0\0\0bcdefgh=\0\0\0ijk</p>", 27)), "<p>abcdefgh=ijk</p>");
+    EXPECT_EQ(BodyOf(std::string("<p title=\"\0x\">\0", 16)), "<p title=\"\xEF\xBF\xBDx\"></p>");
+}
+
+} // namespace
+} // namespace tarvello::join
