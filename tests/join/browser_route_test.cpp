@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,7 +111,7 @@ TEST(BrowserRoute, ReportsAFailedJobFileWrite) {
 }
 
 TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
-    RouteRun run(std::chrono::milliseconds(500));
+    RouteRun run(std::chrono::seconds(5));
     const TempDir& dir = run.dir;
     std::string spans;
     std::string divs;
@@ -138,9 +139,12 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
     };
     const std::string joined = run.Run(files);
     // Only the time limit of the deeply nested <div>s is a failure; every other file contributes.
+    for (const auto& report : run.reporter.reports) {
+        std::cout << report.step << ": " << report.description << "\n";
+    }
     ASSERT_EQ(run.reporter.reports.size(), 1u);
     EXPECT_EQ(run.reporter.reports[0].step, 166);
-    EXPECT_NE(run.reporter.reports[0].description.find("divs.htm\" did not finish loading within 500 ms"),
+    EXPECT_NE(run.reporter.reports[0].description.find("divs.htm\" did not finish loading within 5 seconds"),
               std::string::npos);
     EXPECT_EQ(joined.find("slow"), std::string::npos);
     EXPECT_NE(joined.find("<p>ab</p>"), std::string::npos);

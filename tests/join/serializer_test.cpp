@@ -139,10 +139,11 @@ TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
 namespace tarvello::join {
 namespace {
 
-TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul)
-{
-    EXPECT_EQ(BodyOf(std::string("<p>a\0\0\0bcdefgh=\0\0\0ijk</p>", 27)), "<p>abcdefgh=ijk</p>");
-    EXPECT_EQ(BodyOf(std::string("<p title=\"\0x\">\0", 16)), "<p title=\"\xEF\xBF\xBDx\"></p>");
+TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
+    const char text[] = "<p>a\0\0\0bcdefgh=\0\0\0ijk</p>";
+    EXPECT_EQ(BodyOf(std::string(text, sizeof text - 1)), "<p>abcdefgh=ijk</p>");
+    const char attribute[] = "<p title=\"\0x\">\0";
+    EXPECT_EQ(BodyOf(std::string(attribute, sizeof attribute - 1)), "<p title=\"\xEF\xBF\xBDx\"></p>");
 }
 
 } // namespace
