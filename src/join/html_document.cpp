@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tarvello::join {
 namespace {
@@ -12,8 +13,11 @@ using Clock = std::chrono::steady_clock;
 
 // How long one piece of input may keep the parser busy before the pieces get smaller, so that the
 // limits are checked often even where the parser slows down (deep nesting makes it quadratic).
-constexpr auto PieceBudget = std::chrono::milliseconds(20);
-constexpr size_t LargestPiece = 256 * 1024;
+constexpr auto PieceBudget = std::chrono::milliseconds(50);
+constexpr size_t LargestPiece = 1024 * 1024;
+// At most this many tags in one piece: deep nesting makes each tag slower, and a piece that goes from
+// shallow to deep within itself would otherwise run far past its budget.
+constexpr size_t MostTagsPerPiece = 16 * 1024;
 constexpr size_t SmallestPiece = 256;
 
 std::string Lower(std::string_view text) {
@@ -143,7 +147,11 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     if (watch->settled) {
         return context;
     }
-    if (watch->seen) {
+    if (!watch->seen && token->tag_id != MyHTML_TAG__DOCTYPE && token->tag_id != MyHTML_TAG__COMMENT &&
+        token->tag_id != MyHTML_TAG__TEXT) {
+        // An element came first: there is no doctype to look at, and the library's own decision stands.
+        watch->settled = true;
+    } else if (watch->seen) {
         const myhtml_tree_compat_mode ours = ToCompat(ModeForDoctype(tree->doctype));
         if (Strength(ours) > Strength(tree->compat_mode)) {
             tree->compat_mode = ours;
@@ -151,6 +159,9 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
         watch->settled = true;
     } else if (token->tag_id == MyHTML_TAG__DOCTYPE) {
         watch->seen = true;
+    }
+    if (watch->settled) {
+        myhtml_callback_after_token_done_set(tree, nullptr, nullptr); // no cost for the remaining tokens
     }
     return context;
 }
@@ -227,7 +238,7 @@ struct HtmlDocument::Impl {
     void Feed(const ParseLimits& limits) {
         const std::string_view text(source);
         const size_t noSplitFrom = FindNoCase(text, "<plaintext");
-        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 64 * 1024;
+        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 16 * 1024;
         size_t at = 0;
         while (at < text.size()) {
             if (limits.stop.stop_requested()) {
@@ -236,7 +247,7 @@ struct HtmlDocument::Impl {
             if (Clock::now() > limits.deadline) {
                 throw ParseInterrupted("The parse took longer than its time limit.");
             }
-            const size_t end = PieceEnd(text.substr(0, noSplitFrom), at, piece);
+            const size_t end = PieceEnd(text.substr(0, noSplitFrom), at, TagLimitedSize(text, at, piece));
             const size_t stop = end >= noSplitFrom ? text.size() : end;
             const auto started = Clock::now();
             Check(myhtml_parse_chunk(tree, text.data() + at, stop - at));
@@ -257,7 +268,26 @@ struct HtmlDocument::Impl {
             Check(myhtml_parse_chunk(tree, "", 0)); // the parser ends only what it has begun
         }
         Check(myhtml_parse_chunk_end(tree));
-        RestoreNoscriptText();
+        if (FindNoCase(text, "<noscript") < text.size()) {
+            RestoreNoscriptText();
+        }
+    }
+
+    // The piece size, shortened so that the piece holds at most MostTagsPerPiece "<" characters.
+    static size_t TagLimitedSize(std::string_view text, size_t at, size_t piece) {
+        const size_t end = std::min(text.size(), at + piece);
+        size_t position = at;
+        for (size_t tags = 0; tags < MostTagsPerPiece; ++tags) {
+            const void* found = std::memchr(text.data() + position, '<', end - position);
+            if (found == nullptr) {
+                return piece;
+            }
+            position = static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
+            if (position >= end) {
+                return piece;
+            }
+        }
+        return std::max<size_t>(1, position - at);
     }
 
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
