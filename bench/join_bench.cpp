@@ -168,6 +168,8 @@ int main(int argc, char** argv) {
     std::printf("median of %d runs\n", runs);
     Measure("corpus (300 pages)", paths, pages, runs);
     Measure("one 20 MB page", bigPath, big, runs);
-    fs::remove_all(folder);
+    if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
+        fs::remove_all(folder);
+    }
     return 0;
 }

@@ -14,10 +14,10 @@ using Clock = std::chrono::steady_clock;
 // How long one piece of input may keep the parser busy before the pieces get smaller, so that the
 // limits are checked often even where the parser slows down (deep nesting makes it quadratic).
 constexpr auto PieceBudget = std::chrono::milliseconds(50);
-constexpr size_t LargestPiece = 1024 * 1024;
+constexpr size_t LargestPiece = 2 * 1024 * 1024;
 // At most this many tags in one piece: deep nesting makes each tag slower, and a piece that goes from
 // shallow to deep within itself would otherwise run far past its budget.
-constexpr size_t MostTagsPerPiece = 16 * 1024;
+constexpr size_t MostTagsPerPiece = 32 * 1024;
 constexpr size_t SmallestPiece = 256;
 
 std::string Lower(std::string_view text) {
@@ -276,6 +276,10 @@ struct HtmlDocument::Impl {
     // The piece size, shortened so that the piece holds at most MostTagsPerPiece "<" characters.
     static size_t TagLimitedSize(std::string_view text, size_t at, size_t piece) {
         const size_t end = std::min(text.size(), at + piece);
+        if (static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.begin() + static_cast<std::ptrdiff_t>(end), '<')) <= MostTagsPerPiece) {
+            return piece;
+        }
         size_t position = at;
         for (size_t tags = 0; tags < MostTagsPerPiece; ++tags) {
             const void* found = std::memchr(text.data() + position, '<', end - position);
