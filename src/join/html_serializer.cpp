@@ -69,6 +69,9 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
         const char* key = myhtml_attribute_key(attr, &keyLength);
         const char* value = myhtml_attribute_value(attr, &valueLength);
         const std::string_view name = key == nullptr ? std::string_view() : std::string_view(key, keyLength);
+        if (name.empty()) {
+            continue; // the library adds a nameless attribute for "<input a />"; HTML has none
+        }
         out += ' ';
         switch (myhtml_attribute_namespace(attr)) {
         case MyHTML_NAMESPACE_XLINK:

@@ -33,6 +33,7 @@ TEST(Serializer, EscapesTextAndAttributeValues) {
 TEST(Serializer, WritesVoidElementsWithoutEndTags) {
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
               "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
+    EXPECT_EQ(BodyOf("<input type=text autofocus /><input a/>"), "<input type=\"text\" autofocus=\"\"><input a=\"\">");
     EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
 }
 
