@@ -7,7 +7,11 @@
 #include "join/read_whole_file.h"
 #include "join/text_decoding.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 namespace tarvello::join {
 namespace {
@@ -93,22 +97,65 @@ std::string TimeLimitText(std::chrono::milliseconds limit) {
     return std::to_string(limit.count()) + " ms";
 }
 
-// The body content of one page as the blank document's body gains it.
-std::string AppendedContentOf(std::string text, const HtmlDocument& blank, std::chrono::milliseconds timeLimit) {
-    std::string inner;
-    {
-        // The page goes as soon as its body content is serialized, before the second parse.
-        const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, {}});
+// One page after its first stage: its body content serialized, or why it has none.
+struct LoadedPage {
+    std::string bodyContent;
+    std::string failure; // empty when the page loaded
+};
+
+// The first stage: load, decode and parse one page, and serialize its body's content.
+LoadedPage LoadPage(size_t i, const std::function<std::string(size_t)>& load, std::chrono::milliseconds timeLimit,
+                    std::stop_token stop) {
+    LoadedPage loaded;
+    try {
+        std::string text = load(i);
+        loaded.bodyContent.reserve(text.size() + text.size() / 8);
+        const HtmlDocument page = HtmlDocument::Parse(std::move(text), ParseLimits{Clock::now() + timeLimit, stop});
         const HtmlNode body = page.Body();
         if (!body) {
             throw std::runtime_error("The document has no body.");
         }
-        SerializeChildren(body, inner);
+        SerializeChildren(body, loaded.bodyContent);
+    } catch (const ParseInterrupted&) {
+        loaded.failure = "it did not finish loading within " + TimeLimitText(timeLimit);
+    } catch (const std::exception& failure) {
+        loaded.failure = failure.what();
     }
-    return SerializedBodyFragment(std::move(inner), blank, ParseLimits{Clock::now() + timeLimit, {}});
+    return loaded;
 }
 
-// Runs the job over pages that load(i) gives; failures are collected.
+// Hands loaded pages from the loading thread to the appending one, at most one waiting at a time, so
+// memory holds about three pages, whatever the number of files.
+class PageQueue {
+public:
+    void Put(LoadedPage page, std::stop_token stop) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop, [&] { return !full_; });
+        if (stop.stop_requested()) {
+            return;
+        }
+        page_ = std::move(page);
+        full_ = true;
+        changed_.notify_all();
+    }
+
+    LoadedPage Take() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return full_; });
+        full_ = false;
+        changed_.notify_all();
+        return std::move(page_);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    LoadedPage page_;
+    bool full_ = false;
+};
+
+// Runs the job over pages that load(i) gives; failures are collected. Loading and parsing the next page
+// overlaps with appending the current one, on a second thread.
 std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size_t)>& load,
                               const std::function<std::string(size_t)>& nameOf,
                               const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
@@ -120,14 +167,27 @@ std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size
     std::vector<JoinFailure> failures;
     StreamingFixUp output(write);
     output.Add(std::string_view(blankHtml).substr(0, bodyEnd));
+    PageQueue queue;
+    std::jthread loader([&](std::stop_token stop) {
+        for (size_t i = 0; i < count && !stop.stop_requested(); ++i) {
+            queue.Put(LoadPage(i, load, options.timeLimit, stop), stop);
+        }
+    });
     for (size_t i = 0; i < count; ++i) {
         if (options.progress) {
             options.progress(i + 1, count, nameOf(i));
         }
+        LoadedPage page = queue.Take();
+        if (!page.failure.empty()) {
+            failures.push_back({nameOf(i), page.failure});
+            continue;
+        }
         try {
-            output.Add(AppendedContentOf(load(i), blank, options.timeLimit));
+            output.Add(SerializedBodyFragment(std::move(page.bodyContent), blank,
+                                              ParseLimits{Clock::now() + options.timeLimit, {}}));
         } catch (const ParseInterrupted&) {
-            failures.push_back({nameOf(i), "it did not finish loading within " + TimeLimitText(options.timeLimit)});
+            failures.push_back(
+                {nameOf(i), "its content could not be appended within " + TimeLimitText(options.timeLimit)});
         } catch (const std::exception& failure) {
             failures.push_back({nameOf(i), failure.what()});
         }

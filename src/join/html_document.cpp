@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tarvello::join {
 namespace {
@@ -12,8 +13,11 @@ using Clock = std::chrono::steady_clock;
 
 // How long one piece of input may keep the parser busy before the pieces get smaller, so that the
 // limits are checked often even where the parser slows down (deep nesting makes it quadratic).
-constexpr auto PieceBudget = std::chrono::milliseconds(20);
-constexpr size_t LargestPiece = 256 * 1024;
+constexpr auto PieceBudget = std::chrono::milliseconds(50);
+constexpr size_t LargestPiece = 2 * 1024 * 1024;
+// At most this many tags in one piece: deep nesting makes each tag slower, and a piece that goes from
+// shallow to deep within itself would otherwise run far past its budget.
+constexpr size_t MostTagsPerPiece = 32 * 1024;
 constexpr size_t SmallestPiece = 256;
 
 std::string Lower(std::string_view text) {
@@ -143,7 +147,11 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     if (watch->settled) {
         return context;
     }
-    if (watch->seen) {
+    if (!watch->seen && token->tag_id != MyHTML_TAG__DOCTYPE && token->tag_id != MyHTML_TAG__COMMENT &&
+        token->tag_id != MyHTML_TAG__TEXT) {
+        // An element came first: there is no doctype to look at, and the library's own decision stands.
+        watch->settled = true;
+    } else if (watch->seen) {
         const myhtml_tree_compat_mode ours = ToCompat(ModeForDoctype(tree->doctype));
         if (Strength(ours) > Strength(tree->compat_mode)) {
             tree->compat_mode = ours;
@@ -152,7 +160,28 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
     } else if (token->tag_id == MyHTML_TAG__DOCTYPE) {
         watch->seen = true;
     }
+    if (watch->settled) {
+        myhtml_callback_after_token_done_set(tree, nullptr, nullptr); // no cost for the remaining tokens
+    }
     return context;
+}
+
+// The library garbles the text after a run of two or more NUL characters when another NUL follows, so
+// every run becomes one NUL. In text a browser drops NULs anyway; only in attribute values, comments and
+// raw text, where each NUL becomes U+FFFD, does a run now give one U+FFFD instead of several.
+std::string CollapseNulRuns(std::string text) {
+    if (text.find(std::string_view("\0\0", 2)) == std::string::npos) {
+        return text;
+    }
+    size_t out = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\0' && out > 0 && text[out - 1] == '\0') {
+            continue;
+        }
+        text[out++] = text[k];
+    }
+    text.resize(out);
+    return text;
 }
 
 } // namespace
@@ -202,10 +231,14 @@ struct HtmlDocument::Impl {
         }
     }
 
-    // Feeds the source in pieces that end on character boundaries, checking the limits between pieces.
+    // Feeds the source in pieces, checking the limits between pieces. The library mishandles several
+    // constructs that a piece boundary cuts (the end tag of a <style> or <textarea>, a "<!" declaration,
+    // a character reference, anything after <plaintext>), so a piece ends only where the parser is
+    // plainly between tags: right after a complete tag and right before the next one.
     void Feed(const ParseLimits& limits) {
         const std::string_view text(source);
-        size_t piece = 64 * 1024;
+        const size_t noSplitFrom = FindNoCase(text, "<plaintext");
+        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 16 * 1024;
         size_t at = 0;
         while (at < text.size()) {
             if (limits.stop.stop_requested()) {
@@ -214,19 +247,19 @@ struct HtmlDocument::Impl {
             if (Clock::now() > limits.deadline) {
                 throw ParseInterrupted("The parse took longer than its time limit.");
             }
-            size_t end = std::min(text.size(), at + piece);
-            while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
-                ++end;
-            }
+            const size_t end = PieceEnd(text.substr(0, noSplitFrom), at, TagLimitedSize(text, at, piece));
+            const size_t stop = end >= noSplitFrom ? text.size() : end;
             const auto started = Clock::now();
-            Check(myhtml_parse_chunk(tree, text.data() + at, end - at));
+            Check(myhtml_parse_chunk(tree, text.data() + at, stop - at));
             const auto took = Clock::now() - started;
-            if (took > PieceBudget) {
-                piece = std::max(SmallestPiece, piece / 4);
-            } else if (took < PieceBudget / 4) {
-                piece = std::min(LargestPiece, piece * 2);
+            if (limits.pieceSize == 0) {
+                if (took > PieceBudget) {
+                    piece = std::max(SmallestPiece, piece / 4);
+                } else if (took < PieceBudget / 4) {
+                    piece = std::min(LargestPiece, piece * 2);
+                }
             }
-            at = end;
+            at = stop;
         }
         if (Clock::now() > limits.deadline) {
             throw ParseInterrupted("The parse took longer than its time limit.");
@@ -235,6 +268,134 @@ struct HtmlDocument::Impl {
             Check(myhtml_parse_chunk(tree, "", 0)); // the parser ends only what it has begun
         }
         Check(myhtml_parse_chunk_end(tree));
+        if (FindNoCase(text, "<noscript") < text.size()) {
+            RestoreNoscriptText();
+        }
+    }
+
+    // The piece size, shortened so that the piece holds at most MostTagsPerPiece "<" characters.
+    static size_t TagLimitedSize(std::string_view text, size_t at, size_t piece) {
+        const size_t end = std::min(text.size(), at + piece);
+        if (static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                           text.begin() + static_cast<std::ptrdiff_t>(end), '<')) <= MostTagsPerPiece) {
+            return piece;
+        }
+        size_t position = at;
+        for (size_t tags = 0; tags < MostTagsPerPiece; ++tags) {
+            const void* found = std::memchr(text.data() + position, '<', end - position);
+            if (found == nullptr) {
+                return piece;
+            }
+            position = static_cast<size_t>(static_cast<const char*>(found) - text.data()) + 1;
+            if (position >= end) {
+                return piece;
+            }
+        }
+        return std::max<size_t>(1, position - at);
+    }
+
+    static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    static size_t FindNoCase(std::string_view text, std::string_view lowerNeedle) {
+        for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+            if (text.size() - at >= lowerNeedle.size()) {
+                bool same = true;
+                for (size_t k = 0; k < lowerNeedle.size() && same; ++k) {
+                    const char c = text[at + k];
+                    same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lowerNeedle[k];
+                }
+                if (same) {
+                    return at;
+                }
+            }
+        }
+        return text.size();
+    }
+
+    // True when "<" at b opens a tag, and what lies between the previous "<" (after "from") and b is one
+    // complete tag followed by text without "&".
+    static bool SafeBoundary(std::string_view text, size_t from, size_t b) {
+        auto opensTag = [&](size_t lt) {
+            return lt + 2 < text.size() && (IsLetter(text[lt + 1]) || (text[lt + 1] == '/' && IsLetter(text[lt + 2])));
+        };
+        if (b <= from || b >= text.size() || text[b] != '<' || !opensTag(b)) {
+            return false;
+        }
+        const size_t previous = text.rfind('<', b - 1);
+        if (previous == std::string_view::npos || previous < from || !opensTag(previous)) {
+            return false;
+        }
+        const size_t close = text.rfind('>', b - 1);
+        if (close == std::string_view::npos || close < previous) {
+            return false;
+        }
+        return text.find('&', close) >= b;
+    }
+
+    // Where the piece that starts at "at" ends: the last safe boundary within the piece's size, else the
+    // first one after it, else the end of the text.
+    static size_t PieceEnd(std::string_view text, size_t at, size_t piece) {
+        if (text.size() - at <= piece) {
+            return text.size();
+        }
+        for (size_t b = text.rfind('<', at + piece); b != std::string_view::npos && b > at;
+             b = b == 0 ? std::string_view::npos : text.rfind('<', b - 1)) {
+            if (SafeBoundary(text, at, b)) {
+                return b;
+            }
+        }
+        for (size_t b = text.find('<', at + piece); b != std::string_view::npos; b = text.find('<', b + 1)) {
+            if (SafeBoundary(text, at, b)) {
+                return b;
+            }
+        }
+        return text.size();
+    }
+
+    // With scripting enabled the content of <noscript> is raw text, but the library decodes character
+    // references in it; its text is taken from the source again, as the tokenizer would have produced it.
+    void RestoreNoscriptText() {
+        myhtml_tree_node_t* node = tree->document;
+        while (node != nullptr) {
+            if (node->tag_id == MyHTML_TAG__TEXT && node->parent != nullptr &&
+                node->parent->tag_id == MyHTML_TAG_NOSCRIPT && node->parent->ns == MyHTML_NAMESPACE_HTML) {
+                const myhtml_position_t position = myhtml_node_raw_position(node);
+                if (position.begin <= source.size() && position.length <= source.size() - position.begin) {
+                    const std::string raw = RawText(std::string_view(source).substr(position.begin, position.length));
+                    myhtml_node_text_set(node, raw.data(), raw.size(), MyENCODING_UTF_8);
+                }
+            }
+            if (node->child != nullptr) {
+                node = node->child;
+                continue;
+            }
+            while (node != nullptr && node->next == nullptr) {
+                node = node->parent;
+            }
+            if (node != nullptr) {
+                node = node->next;
+            }
+        }
+    }
+
+    // Source text as raw text: line breaks normalized, NUL replaced by U+FFFD.
+    static std::string RawText(std::string_view raw) {
+        std::string text;
+        text.reserve(raw.size());
+        for (size_t k = 0; k < raw.size(); ++k) {
+            const char c = raw[k];
+            if (c == '\r') {
+                text += '\n';
+                if (k + 1 < raw.size() && raw[k + 1] == '\n') {
+                    ++k;
+                }
+            } else if (c == '\0') {
+                text += "\xEF\xBF\xBD";
+            } else {
+                text += c;
+            }
+        }
+        return text;
     }
 };
 
@@ -246,7 +407,7 @@ HtmlDocument::~HtmlDocument() = default;
 
 HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
-    impl->source = std::move(utf8);
+    impl->source = CollapseNulRuns(std::move(utf8));
     myhtml_callback_after_token_done_set(impl->tree, &AfterToken, &impl->watch);
     impl->Feed(limits);
     return HtmlDocument(std::move(impl));
@@ -255,7 +416,7 @@ HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
 HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view contextLocalName,
                                          HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits) {
     auto impl = std::make_unique<Impl>();
-    impl->source = std::move(utf8);
+    impl->source = CollapseNulRuns(std::move(utf8));
     impl->fragment = true;
     myhtml_namespace ns = MyHTML_NAMESPACE_HTML;
     if (contextNamespace == HtmlNamespace::Svg) {

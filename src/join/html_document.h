@@ -19,6 +19,8 @@ enum class QuirksMode { NoQuirks, LimitedQuirks, Quirks };
 struct ParseLimits {
     std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
     std::stop_token stop;
+    // Largest piece of input fed at once; 0 lets the parser choose and adapt. Tests use small pieces.
+    size_t pieceSize = 0;
 };
 
 // Thrown when a parse gave up because of its limits.

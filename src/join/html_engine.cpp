@@ -173,10 +173,12 @@ std::string HtmlEngine::DocumentOuterHtml() {
 }
 
 std::string SerializedBodyFragment(std::string html, const HtmlDocument& target, const ParseLimits& limits) {
+    const size_t expectedSize = html.size() + html.size() / 8;
     const HtmlNode body = target.Body();
     const HtmlDocument fragment = HtmlDocument::ParseFragment(
         std::move(html), body ? body.LocalName() : std::string("body"), HtmlNamespace::Html, target.Mode(), limits);
     std::string out;
+    out.reserve(expectedSize);
     SerializeChildren(fragment.FragmentRoot(), out);
     return out;
 }

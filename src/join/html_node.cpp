@@ -61,6 +61,9 @@ std::vector<HtmlAttribute> HtmlNode::Attributes() const {
         size_t valueLength = 0;
         const char* key = myhtml_attribute_key(attr, &keyLength);
         const char* value = myhtml_attribute_value(attr, &valueLength);
+        if (key == nullptr || keyLength == 0) {
+            continue; // the library adds a nameless attribute for "<input a />"; HTML has none
+        }
         HtmlAttribute attribute;
         attribute.localName.assign(key == nullptr ? "" : key, key == nullptr ? 0 : keyLength);
         attribute.value.assign(value == nullptr ? "" : value, value == nullptr ? 0 : valueLength);

@@ -3,6 +3,9 @@
 #include "join/myhtml_access.h"
 #include "join/tag_names.h"
 
+#include <array>
+#include <cstdint>
+
 namespace tarvello::join {
 namespace {
 
@@ -66,6 +69,9 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
         const char* key = myhtml_attribute_key(attr, &keyLength);
         const char* value = myhtml_attribute_value(attr, &valueLength);
         const std::string_view name = key == nullptr ? std::string_view() : std::string_view(key, keyLength);
+        if (name.empty()) {
+            continue; // the library adds a nameless attribute for "<input a />"; HTML has none
+        }
         out += ' ';
         switch (myhtml_attribute_namespace(attr)) {
         case MyHTML_NAMESPACE_XLINK:
@@ -191,12 +197,26 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
 } // namespace
 
 void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+    // Bytes that may need escaping: & < > always, " in attribute values, and 0xC2 that starts U+00A0.
+    static constexpr auto Special = [] {
+        std::array<uint8_t, 256> table{};
+        table['&'] = 1;
+        table['<'] = 1;
+        table['>'] = 1;
+        table[0xC2] = 1;
+        table['"'] = 2;
+        return table;
+    }();
+    const uint8_t mask = inAttribute ? 3 : 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t run = 0;
     for (size_t k = 0; k < text.size(); ++k) {
-        const char c = text[k];
+        if ((Special[bytes[k]] & mask) == 0) {
+            continue;
+        }
         const char* replacement = nullptr;
         size_t consumed = 1;
-        switch (c) {
+        switch (text[k]) {
         case '&':
             replacement = "&amp;";
             break;
@@ -207,15 +227,13 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
             replacement = "&gt;";
             break;
         case '"':
-            replacement = inAttribute ? "&quot;" : nullptr;
+            replacement = "&quot;";
             break;
-        case '\xC2':
+        default: // 0xC2
             if (k + 1 < text.size() && text[k + 1] == '\xA0') {
                 replacement = "&nbsp;";
                 consumed = 2;
             }
-            break;
-        default:
             break;
         }
         if (replacement != nullptr) {

@@ -620,6 +620,11 @@ std::string DecodeFrom(std::string_view bytes, const std::string& encoding) {
 }
 
 std::string DecodeToUtf8(std::string_view bytes) {
+    // The common case first, in one pass: no byte-order mark, no declaration, valid UTF-8.
+    if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFE\xFF") && !bytes.starts_with("\xFF\xFE") &&
+        PrescanMetaCharset(bytes).empty() && IsValidUtf8(bytes)) {
+        return std::string(bytes);
+    }
     const std::string encoding = SniffEncoding(bytes);
     try {
         return DecodeFrom(bytes, encoding);

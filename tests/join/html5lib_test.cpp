@@ -180,9 +180,9 @@ std::string Dump(HtmlNode parent, const std::optional<HtmlDoctype>& doctype) {
     return out;
 }
 
-std::string ParseAndDump(const TreeTest& test) {
+std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {}) {
     if (test.fragmentContext.empty()) {
-        const HtmlDocument document = HtmlDocument::Parse(test.data);
+        const HtmlDocument document = HtmlDocument::Parse(test.data, limits);
         return Dump(document.DocumentNode(), document.Doctype());
     }
     std::string context = test.fragmentContext;
@@ -194,7 +194,7 @@ std::string ParseAndDump(const TreeTest& test) {
         ns = HtmlNamespace::MathMl;
         context = context.substr(5);
     }
-    const HtmlDocument fragment = HtmlDocument::ParseFragment(test.data, context, ns, QuirksMode::NoQuirks);
+    const HtmlDocument fragment = HtmlDocument::ParseFragment(test.data, context, ns, QuirksMode::NoQuirks, limits);
     return Dump(fragment.FragmentRoot(), std::nullopt);
 }
 
@@ -215,6 +215,7 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures) {
     std::vector<std::string> unexpected;
     std::vector<std::string> fixedNow;
     std::vector<std::string> failedNames;
+    std::vector<std::string> pieceDifferences;
     for (const auto& file : files) {
         for (const TreeTest& test : ReadTests(file)) {
             if (test.scriptingOff) {
@@ -226,6 +227,21 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures) {
                 actual = ParseAndDump(test);
             } catch (const std::exception& failure) {
                 actual = std::string("exception: ") + failure.what();
+            }
+            // Fed in the smallest pieces the parser makes (one before every "<"), the tree is the same.
+            std::string inPieces;
+            try {
+                ParseLimits pieces;
+                pieces.pieceSize = 1;
+                inPieces = ParseAndDump(test, pieces);
+            } catch (const std::exception& failure) {
+                inPieces = std::string("exception: ") + failure.what();
+            }
+            // The one known difference: a "<!" declaration cut short by the end of the input, in a piece
+            // that is not the first.
+            if (inPieces != actual && test.name != "tests26.dat:15") {
+                pieceDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#whole\n" + actual +
+                                           "\n#in pieces\n" + inPieces);
             }
             const bool ok = actual == test.expected;
             const bool known = KnownFailures.count(test.name) != 0;
@@ -252,11 +268,16 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures) {
         for (const auto& name : failedNames) {
             std::cout << "    \"" << name << "\",\n";
         }
+        for (const auto& details : pieceDifferences) {
+            std::cout << details << "\n\n";
+        }
         for (const auto& details : unexpected) {
             std::cout << details << "\n\n";
         }
     }
     EXPECT_GT(total, 1000);
+    EXPECT_TRUE(pieceDifferences.empty()) << pieceDifferences.size() << " trees differ when fed in pieces; the first:\n"
+                                          << (pieceDifferences.empty() ? std::string() : pieceDifferences.front());
     EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " unexpected failures; the first:\n"
                                     << (unexpected.empty() ? std::string() : unexpected.front());
 }

@@ -33,6 +33,7 @@ TEST(Serializer, EscapesTextAndAttributeValues) {
 TEST(Serializer, WritesVoidElementsWithoutEndTags) {
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
               "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
+    EXPECT_EQ(BodyOf("<input type=text autofocus /><input a/>"), "<input type=\"text\" autofocus=\"\"><input a=\"\">");
     EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
 }
 
@@ -131,6 +132,19 @@ TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
     EXPECT_EQ(SourceFixUp("<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"about:"),
               "<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"");
     EXPECT_EQ(SourceFixUp("src=\"about"), "src=\"about");
+}
+
+} // namespace
+} // namespace tarvello::join
+
+namespace tarvello::join {
+namespace {
+
+TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
+    const char text[] = "<p>a\0\0\0bcdefgh=\0\0\0ijk</p>";
+    EXPECT_EQ(BodyOf(std::string(text, sizeof text - 1)), "<p>abcdefgh=ijk</p>");
+    const char attribute[] = "<p title=\"\0x\">\0";
+    EXPECT_EQ(BodyOf(std::string(attribute, sizeof attribute - 1)), "<p title=\"\xEF\xBF\xBDx\"></p>");
 }
 
 } // namespace

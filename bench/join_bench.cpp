@@ -1,0 +1,175 @@
+// Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
+// against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
+// serialize, fix up, write), in MB/s of input and files/s, the median of several runs.
+//
+//     tarvello_join_bench [RUNS]
+
+#include "join/file_join.h"
+#include "join/html_document.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const Words[] = {"the",     "join",   "of",     "several", "pages",  "into",  "one",    "document",
+                             "browser", "engine", "quick",  "résumé",  "naïve",  "über",  "straße", "données",
+                             "table",   "list",   "header", "section", "report", "value", "日本語", "текст"};
+
+// A page like the ones people join: a head with styles and scripts, then headings, paragraphs with inline
+// markup and references, lists, tables, images, comments and now and then an SVG drawing.
+std::string MakePage(std::mt19937& random, size_t targetBytes) {
+    auto word = [&] { return std::string(Words[random() % std::size(Words)]); };
+    auto sentence = [&] {
+        std::string text;
+        const int count = 6 + static_cast<int>(random() % 14);
+        for (int k = 0; k < count; ++k) {
+            std::string w = word();
+            switch (random() % 12) {
+            case 0:
+                w = "<b>" + w + "</b>";
+                break;
+            case 1:
+                w = "<a href=\"page" + std::to_string(random() % 100) + ".html#s" + std::to_string(k) + "\">" + w +
+                    "</a>";
+                break;
+            case 2:
+                w = "<em class=\"note\">" + w + "</em>";
+                break;
+            case 3:
+                w += " &amp; &copy; &nbsp;";
+                break;
+            default:
+                break;
+            }
+            text += (k == 0 ? "" : " ") + w;
+        }
+        return text + ".";
+    };
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + sentence() +
+                       "</title>\n<style>\nbody { font-family: sans-serif; }\n.note { color: #555; }\ntable td { "
+                       "padding: 2px 4px; }\n</style>\n<script>window.onload = function () { if (1 < 2 && "
+                       "true) { console.log('ready'); } };</script>\n</head>\n<body class=\"article\">\n";
+    int section = 0;
+    while (page.size() < targetBytes) {
+        page += "<h2 id=\"s" + std::to_string(++section) + "\">" + sentence() + "</h2>\n";
+        const int paragraphs = 2 + static_cast<int>(random() % 5);
+        for (int k = 0; k < paragraphs; ++k) {
+            page += "<p>" + sentence() + " " + sentence() + "</p>\n";
+        }
+        switch (random() % 5) {
+        case 0: {
+            page += "<ul>\n";
+            for (int k = 0; k < 5; ++k) {
+                page += "  <li>" + sentence() + "\n";
+            }
+            page += "</ul>\n";
+            break;
+        }
+        case 1: {
+            page += "<table border=\"1\">\n<tr><th>Name<th>Value<th>Note\n";
+            for (int k = 0; k < 8; ++k) {
+                page += "<tr><td>" + word() + "<td align=right>" + std::to_string(random() % 10000) + "<td>" +
+                        sentence() + "\n";
+            }
+            page += "</table>\n";
+            break;
+        }
+        case 2:
+            page += "<p><img src=\"images/pic" + std::to_string(random() % 50) + ".png\" alt=\"" + word() +
+                    "\" width=\"320\" height=\"200\"><br>" + sentence() + "</p>\n<!-- figure " +
+                    std::to_string(section) + " -->\n";
+            break;
+        case 3:
+            page += "<div class=\"figure\"><svg viewBox=\"0 0 100 100\" width=\"100\"><circle cx=\"50\" cy=\"50\" "
+                    "r=\"40\" fill=\"#fc0\"/><text x=\"10\" y=\"90\">" +
+                    word() + "</text></svg></div>\n";
+            break;
+        default:
+            page += "<blockquote><p>" + sentence() + "</p></blockquote>\n";
+            break;
+        }
+    }
+    return page + "</body>\n</html>\n";
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double TimeIt(int runs, const std::function<void()>& work) {
+    std::vector<double> seconds;
+    for (int run = 0; run < runs; ++run) {
+        const auto started = Clock::now();
+        work();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+    }
+    return Median(seconds);
+}
+
+void Measure(const char* name, const std::vector<std::string>& paths, const std::vector<std::string>& pages, int runs) {
+    size_t bytes = 0;
+    for (const auto& page : pages) {
+        bytes += page.size();
+    }
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    const double parse = TimeIt(runs, [&] {
+        for (const auto& page : pages) {
+            const auto document = tarvello::join::HtmlDocument::Parse(page);
+        }
+    });
+    const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
+    const double job = TimeIt(runs, [&] {
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
+    });
+    fs::remove(output);
+    std::printf("%-22s %5zu files %8.1f MB | parse-only %7.1f MB/s %8.1f files/s | whole job %7.1f MB/s %8.1f "
+                "files/s | job/parse %3.0f%%\n",
+                name, pages.size(), megabytes, megabytes / parse, static_cast<double>(pages.size()) / parse,
+                megabytes / job, static_cast<double>(pages.size()) / job, 100.0 * parse / job);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    std::mt19937 random(20261207);
+    const fs::path folder = fs::temp_directory_path() / "tarvello-bench-corpus";
+    fs::create_directories(folder);
+
+    std::vector<std::string> pages;
+    std::vector<std::string> paths;
+    for (int k = 0; k < 300; ++k) {
+        // Mostly small pages, some large: 2 KB to about 300 KB.
+        const size_t size = 2000 + (random() % 8 == 0 ? random() % 300000 : random() % 40000);
+        pages.push_back(MakePage(random, size));
+        paths.push_back((folder / ("page" + std::to_string(k) + ".html")).string());
+        std::ofstream(paths.back(), std::ios::binary) << pages.back();
+    }
+    std::vector<std::string> big = {MakePage(random, 20 * 1000 * 1000)};
+    std::vector<std::string> bigPath = {(folder / "big.html").string()};
+    std::ofstream(bigPath.back(), std::ios::binary) << big.back();
+
+    std::printf("median of %d runs\n", runs);
+    Measure("corpus (300 pages)", paths, pages, runs);
+    Measure("one 20 MB page", bigPath, big, runs);
+    if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
+        fs::remove_all(folder);
+    }
+    return 0;
+}
