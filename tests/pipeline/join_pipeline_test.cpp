@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -247,6 +249,23 @@ TEST_F(JoinPipelineTest, WhileAJobRunsTheListIsLockedAndASecondJobIsRefused)
     EXPECT_EQ(windows.calls.size(), 4u);
     EXPECT_FALSE(h.list.Locked());
     h.list.Append("/after.htm");
+}
+
+TEST_F(JoinPipelineTest, ThousandsOfFilesJoinQuickly)
+{
+    std::string expected = Blank;
+    for (int i = 1; i <= 2000; ++i) {
+        const std::string body = "<h2>Chapter " + std::to_string(i) + "</h2><p>Text &amp; more.</p>";
+        Add("f" + std::to_string(i) + ".htm", "<html><head><title>t</title></head><body>" + body + "</body></html>");
+        expected += body;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(windows.text2, expected + End);
+    EXPECT_TRUE(h.reporter.reports.empty());
+    EXPECT_LT(seconds, 20.0);
+    std::printf("2000 files joined through the handler in %.2f s\n", seconds);
 }
 
 } // namespace
