@@ -1,0 +1,10 @@
+# The Word route: the document engine behind the word-processor interface, the procedures that drive it and
+# the in-process clipboard. Plain C++, no widgets.
+add_library(tarvello_word STATIC
+    document_engine.cpp
+    document_engine_factory.cpp
+    engine_document.cpp
+    saved_document_cache.cpp
+    word_procedures.cpp
+)
+target_link_libraries(tarvello_word PUBLIC tarvello_join tarvello_core PRIVATE tarvello_warnings)
