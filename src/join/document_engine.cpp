@@ -6,9 +6,32 @@
 #include "platform/clipboard.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace tarvello::join {
+namespace {
+
+// A parse that takes longer than this gives up, so that a pathological file cannot hang a join.
+constexpr std::chrono::seconds ParseTimeLimit(60);
+
+ParseLimits Limits()
+{
+    return ParseLimits{std::chrono::steady_clock::now() + ParseTimeLimit, {}};
+}
+
+// What the engine keeps of the HTML of a file or of the clipboard, named by what.
+EngineDocument Read(std::string html, const std::string& what)
+{
+    try {
+        return EngineDocumentFromHtml(std::move(html), Limits());
+    } catch (const ParseInterrupted&) {
+        throw std::runtime_error(what + " could not be read within " + std::to_string(ParseTimeLimit.count()) +
+                                 " seconds.");
+    }
+}
+
+} // namespace
 
 // One open document: what the engine keeps of it and the selection, a range of pieces [start, end).
 class DocumentEngine::Document final : public platform::WordDocument {
@@ -24,7 +47,13 @@ public:
     void Copy()
     {
         const std::string html = ClipboardHtml(content_);
-        const std::string text = PlainText(HtmlDocument::Parse(html));
+        std::string text;
+        try {
+            text = PlainText(HtmlDocument::Parse(html, Limits()));
+        } catch (const ParseInterrupted&) {
+            throw std::runtime_error("The document's text could not be read within " +
+                                     std::to_string(ParseTimeLimit.count()) + " seconds.");
+        }
         engine_.clipboard_.SetHtml(html, text);
     }
 
@@ -110,7 +139,7 @@ platform::WordDocument& DocumentEngine::DocumentsOpen(const std::string& path)
         if (!FileExists(path)) {
             throw std::runtime_error("The file \"" + path + "\" was not found.");
         }
-        content = EngineDocumentFromHtml(DecodeToUtf8(ReadFileBytes(path)));
+        content = Read(DecodeToUtf8(ReadFileBytes(path)), "The file \"" + path + "\"");
     }
     documents_.push_back(std::make_unique<Document>(*this, std::move(*content)));
     return *documents_.back();
@@ -158,7 +187,7 @@ void DocumentEngine::SelectionPaste()
     if (html.empty()) {
         return; // an empty clipboard pastes nothing
     }
-    EngineDocument pasted = EngineDocumentFromHtml(html);
+    EngineDocument pasted = Read(html, "The clipboard's content");
     if (target.content.empty() && target.bodyAttributes.empty()) {
         target.bodyAttributes = std::move(pasted.bodyAttributes);
     }

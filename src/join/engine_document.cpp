@@ -141,9 +141,9 @@ void AppendCollapsed(std::string& text, std::string_view data)
 
 } // namespace
 
-EngineDocument EngineDocumentFromHtml(std::string utf8)
+EngineDocument EngineDocumentFromHtml(std::string utf8, const ParseLimits& limits)
 {
-    const HtmlDocument parsed = HtmlDocument::Parse(std::move(utf8));
+    const HtmlDocument parsed = HtmlDocument::Parse(std::move(utf8), limits);
     EngineDocument document;
     MergeStyleSheets(document, parsed.HeadStyleTexts());
     const HtmlNode body = parsed.Body();

@@ -21,8 +21,8 @@ struct EngineDocument {
 };
 
 // Parses a whole HTML document (UTF-8) into what the engine keeps of it. A page break in Word's form, however
-// it was written, becomes the piece WordPageBreakHtml.
-EngineDocument EngineDocumentFromHtml(std::string utf8);
+// it was written, becomes the piece WordPageBreakHtml. Throws ParseInterrupted when the limits end the parse.
+EngineDocument EngineDocumentFromHtml(std::string utf8, const ParseLimits& limits = {});
 
 // Adds every sheet that the document does not hold yet, in order.
 void MergeStyleSheets(EngineDocument& document, const std::vector<std::string>& sheets);

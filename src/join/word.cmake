@@ -5,6 +5,7 @@ add_library(tarvello_word STATIC
     document_engine_factory.cpp
     engine_document.cpp
     saved_document_cache.cpp
+    word_join.cpp
     word_procedures.cpp
 )
 target_link_libraries(tarvello_word PUBLIC tarvello_join tarvello_core PRIVATE tarvello_warnings)
