@@ -202,6 +202,7 @@ void DocumentEngine::SelectionInsertBreak(short type)
         throw std::invalid_argument("InsertBreak supports only the type 7 (a page break), not " + std::to_string(type) +
                                     ".");
     }
+    MergeStyleSheets(ActiveDocument().Content(), {PageBreakStyleSheet});
     InsertAtSelection({WordPageBreakHtml});
 }
 

@@ -197,7 +197,11 @@ std::string WordHtml(const EngineDocument& document)
 {
     std::string out;
     out.reserve(ContentSize(document));
-    out += "<html>\n\n<head>\n";
+    // Word's namespaces, so that Word reads its own elements (<o:p> and the like) back as its own.
+    out += "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\n"
+           "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\n"
+           "xmlns:w=\"urn:schemas-microsoft-com:office:word\"\n"
+           "xmlns=\"http://www.w3.org/TR/REC-html40\">\n\n<head>\n";
     out += "<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">\n";
     out += "<meta name=ProgId content=Word.Document>\n";
     out += "<meta name=Generator content=\"Tarvello document engine\">\n";

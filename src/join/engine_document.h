@@ -12,6 +12,16 @@ namespace tarvello::join {
 inline constexpr const char* WordPageBreakHtml =
     "<span><br clear=all style='mso-special-character:line-break;page-break-before:always'></span>";
 
+// Browsers ignore a page break on a line break, which is an inline box, unless the line break is made a block
+// of its own; this sheet does that for Word's page breaks. It also takes back the named pages of Word's
+// sections (div.WordSection1 {page:WordSection1}), with which a browser would start a new page wherever a
+// Word document meets another document. The engine adds it to a document with its first page break, like any
+// other sheet, so that in the preview's print exactly Word's page breaks start new pages.
+inline constexpr const char* PageBreakStyleSheet =
+    "\n/* In browsers too, Word's page breaks, and only they, start a new page */\n"
+    "br[style*=\"page-break-before:always\"] {display:block; content:\"\"; break-before:page;}\n"
+    "div[class^=\"WordSection\"] {page:auto !important;}\n";
+
 // What the document engine keeps of an HTML document: the style sheets of its head, the attributes of its
 // body and its body content, one serialized piece per top-level node of the body (a page break is one piece).
 struct EngineDocument {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 namespace tarvello::join {
@@ -148,6 +149,27 @@ TEST(EngineDocument, ReadsBackThePageBreakItWrites)
     EXPECT_EQ(
         EngineDocumentFromHtml("<body><span><br clear=\"ALL\" style=\"page-break-before: always\"></span>").content,
         std::vector<std::string>{WordPageBreakHtml});
+}
+
+TEST(SavedDocumentCache, GivesTheSavedDocumentOnceAndOnlyWhileTheFileIsUnchanged)
+{
+    TempDir dir;
+    const std::string path = dir.Write("job.htm", "<p>saved</p>");
+    EngineDocument saved;
+    saved.content = {"<p>saved</p>"};
+    SavedDocumentCache cache;
+    cache.Store(path, saved);
+    EXPECT_FALSE(cache.Take(dir / "other.htm").has_value());
+    const auto taken = cache.Take(path);
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->content, saved.content);
+    EXPECT_FALSE(cache.Take(path).has_value());
+
+    // A file of the same size written anew in its place is not the saved one.
+    cache.Store(path, saved);
+    dir.Write("replacement.htm", "<p>other</p>");
+    ASSERT_EQ(std::rename((dir / "replacement.htm").c_str(), path.c_str()), 0);
+    EXPECT_FALSE(cache.Take(path).has_value());
 }
 
 } // namespace

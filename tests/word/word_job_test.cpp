@@ -55,6 +55,8 @@ TEST_F(WordJobTest, ThreeFilesGiveTheFirstABreakAndTheOthersDirectlyAfterIt)
     ASSERT_EQ(job.windows.previewShown, 1);
     const std::string result = Result();
     EXPECT_EQ(Count(result, WordPageBreakHtml), 1u);
+    // Browsers break the page there too, by the engine's own sheet, kept once however often the file is saved.
+    EXPECT_EQ(Count(result, PageBreakStyleSheet), 1u);
     const size_t alpha = Where(result, "<p class=\"MsoNormal\">Alpha</p>");
     const size_t pageBreak = Where(result, WordPageBreakHtml);
     const size_t bravo = Where(result, "<p class=\"MsoNormal\">Bravo</p>");
