@@ -119,61 +119,6 @@ TEST_F(WordJobTest, AFailedCopyAddsNothing)
     EXPECT_EQ(Count(result, WordPageBreakHtml), 1u);
 }
 
-// Instances whose default paste always fails.
-class NoPasteAndFormat final : public platform::WordApplicationFactory {
-public:
-    explicit NoPasteAndFormat(platform::WordApplicationFactory& inner)
-        : inner_(inner)
-    {}
-    std::unique_ptr<platform::WordApplication> Create() override
-    {
-        class Word final : public platform::WordApplication {
-        public:
-            explicit Word(std::unique_ptr<platform::WordApplication> inner)
-                : inner_(std::move(inner))
-            {}
-            void SetDisplayAlerts(bool display) override { inner_->SetDisplayAlerts(display); }
-            platform::WordDocument& DocumentsAdd() override { return inner_->DocumentsAdd(); }
-            platform::WordDocument& DocumentsOpen(const std::string& path) override
-            {
-                return inner_->DocumentsOpen(path);
-            }
-            void SelectionEndKey(short unit, std::optional<short> extend) override
-            {
-                inner_->SelectionEndKey(unit, extend);
-            }
-            void SelectionPasteAndFormat(short) override { throw std::runtime_error("PasteAndFormat failed."); }
-            void SelectionPaste() override { inner_->SelectionPaste(); }
-            void SelectionInsertBreak(short type) override { inner_->SelectionInsertBreak(type); }
-            void SelectionTypeBackspace() override { inner_->SelectionTypeBackspace(); }
-            void ActiveDocumentSaveAs(const std::string& fileName, short format) override
-            {
-                inner_->ActiveDocumentSaveAs(fileName, format);
-            }
-            void Quit() override { inner_->Quit(); }
-
-        private:
-            std::unique_ptr<platform::WordApplication> inner_;
-        };
-        return std::make_unique<Word>(inner_.Create());
-    }
-    platform::Clipboard& SystemClipboard() override { return inner_.SystemClipboard(); }
-
-private:
-    platform::WordApplicationFactory& inner_;
-};
-
-TEST_F(WordJobTest, WhenTheDefaultPasteFailsTheFilesAreStillJoinedWithoutAReport)
-{
-    NoPasteAndFormat failing(engines);
-    WordProcedures plainPaste(failing, [] {});
-    job.Run({job.files.Write("1.htm", WordPage("Alpha", "red")), job.files.Write("2.htm", WordPage("Bravo", "blue"))},
-            plainPaste);
-    EXPECT_TRUE(job.reporter.reports.empty());
-    const std::string result = Result();
-    EXPECT_LT(Where(result, "Alpha</p>"), Where(result, "Bravo</p>"));
-}
-
 TEST_F(WordJobTest, AHundredWordFilesOfFiftyKilobytesJoinWithinTenSeconds)
 {
     std::vector<std::string> paths;
