@@ -16,8 +16,10 @@
 #include "filelist/drop_files.h"
 #include "filelist/load_samples.h"
 #include "filelist/reorder.h"
+#include "join/document_engine_factory.h"
 #include "join/html_engine.h"
 #include "join/join_pipeline.h"
+#include "join/word_procedures.h"
 #include "platform/qt/qt_strings.h"
 #include "preview/preview_window.h"
 
@@ -32,25 +34,6 @@
 #include <stdexcept>
 
 namespace tarvello {
-namespace {
-
-// Stands in for the word processor until it is built: every Word-route procedure fails with a plain reason.
-class UnavailableWordRoute final : public join::WordRoute {
-public:
-    void WordCopyFile(const std::string&) override { Fail(); }
-    void WordStartJoin(const std::string&) override { Fail(); }
-    void WordAppendMiddle(const std::string&) override { Fail(); }
-    void WordAppendLast(const std::string&) override { Fail(); }
-
-private:
-    [[noreturn]] static void Fail()
-    {
-        throw std::runtime_error("Files saved by Microsoft Word cannot be joined: no word processor is available.");
-    }
-};
-
-} // namespace
-
 Form1::Form1(platform::Platform& platform, QWidget* parent)
     : QWidget(parent)
     , platform_(platform)
@@ -65,7 +48,9 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     setFixedSize(Pixels(8040), Pixels(4830));
     webBrowser1_ = std::make_unique<join::HtmlEngine>();
     webBrowser2_ = std::make_unique<join::HtmlEngine>();
-    ownWord_ = std::make_unique<UnavailableWordRoute>();
+    wordFactory_ = std::make_unique<join::DocumentEngineFactory>(platform.clipboard);
+    ownWord_ =
+        std::make_unique<join::WordProcedures>(*wordFactory_, [this] { SetPointer(platform::MousePointer::Busy); });
     word_ = ownWord_.get();
     CreateControls();
     ConnectHandlers();

@@ -28,8 +28,9 @@ class FileListWidget;
 class Form2;
 class Splash;
 namespace join {
+class DocumentEngineFactory;
 class HtmlEngine;
-}
+} // namespace join
 
 // The main window: the file list, the buttons that fill, order and join it, and the progress bar.
 // It owns its controls and turns their events into the handlers below; the work behind each handler lives
@@ -107,6 +108,7 @@ private:
     Splash* splash_ = nullptr;
     std::unique_ptr<join::HtmlEngine> webBrowser1_;
     std::unique_ptr<join::HtmlEngine> webBrowser2_;
+    std::unique_ptr<join::DocumentEngineFactory> wordFactory_;
     std::unique_ptr<join::WordRoute> ownWord_;
     join::WordRoute* word_ = nullptr;
     std::unique_ptr<Form2> form2_;
