@@ -1,13 +1,19 @@
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
+#include "join/document_engine_factory.h"
 #include "join/file_join.h"
+#include "join/in_process_clipboard.h"
+#include "join/read_whole_file.h"
+#include "join/word_join.h"
+#include "join/word_procedures.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <sys/stat.h>
@@ -30,13 +36,15 @@ Exit status: 0 when every file was joined, 1 when some could not be read (they a
 error, the others are still joined), 2 for bad usage or when the output cannot be written.
 )";
 
-int BadUsage(const std::string& message) {
+int BadUsage(const std::string& message)
+{
     std::cerr << "tarvello-join: " << message << "\nTry 'tarvello-join --help'.\n";
     return 2;
 }
 
 // Writes everything to a file descriptor; false on failure.
-bool WriteAll(int fd, std::string_view data) {
+bool WriteAll(int fd, std::string_view data)
+{
     while (!data.empty()) {
         const ssize_t written = ::write(fd, data.data(), data.size());
         if (written < 0) {
@@ -55,7 +63,8 @@ bool WriteAll(int fd, std::string_view data) {
 class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string& target)
-        : target_(target) {
+        : target_(target)
+    {
         std::error_code error;
         const std::filesystem::path canonical = std::filesystem::weakly_canonical(target, error);
         if (!error) {
@@ -70,7 +79,8 @@ public:
     }
     ReplacementFile(const ReplacementFile&) = delete;
     ReplacementFile& operator=(const ReplacementFile&) = delete;
-    ~ReplacementFile() {
+    ~ReplacementFile()
+    {
         if (fd_ >= 0) {
             ::close(fd_);
         }
@@ -83,7 +93,8 @@ public:
     int Fd() const { return fd_; }
 
     // Gives the new file the target's permissions (or the usual ones), then renames it over the target.
-    bool Commit() {
+    bool Commit()
+    {
         struct stat info {};
         mode_t mode = 0666;
         if (::stat(target_.c_str(), &info) == 0) {
@@ -114,7 +125,39 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv) {
+// A list that holds a file saved by Word goes through the word processor, as in the program: its job file
+// lives in a private folder of its own that is removed afterwards.
+std::vector<tarvello::join::JoinFailure> JoinThroughWord(const std::vector<std::string>& paths,
+                                                         const tarvello::join::FileJoinOptions& options,
+                                                         const std::function<void(std::string_view)>& write)
+{
+    namespace fs = std::filesystem;
+    std::string folder = (fs::temp_directory_path() / "tarvello-join-XXXXXX").string();
+    if (::mkdtemp(folder.data()) == nullptr) {
+        return {{paths.front(), std::string("cannot make a temporary folder: ") + std::strerror(errno)}};
+    }
+    const std::string jobFile = folder + "/join.html";
+    tarvello::join::InProcessClipboard clipboard;
+    tarvello::join::DocumentEngineFactory factory(clipboard);
+    tarvello::join::WordProcedures word(factory, [] {});
+    if (options.progress) {
+        options.progress(1, 1, "through the word processor");
+    }
+    auto failures = tarvello::join::JoinThroughWord(paths, word, jobFile);
+    std::error_code error;
+    if (fs::exists(jobFile, error)) {
+        try {
+            write(tarvello::join::ReadFileBytes(jobFile));
+        } catch (const std::exception& failure) {
+            failures.push_back({jobFile, failure.what()});
+        }
+    }
+    fs::remove_all(folder, error);
+    return failures;
+}
+
+int main(int argc, char** argv)
+{
     std::vector<std::string> paths;
     std::string output;
     bool fromStdin = false;
@@ -183,15 +226,14 @@ int main(int argc, char** argv) {
             std::cerr << "\rJoining file " << i << " of " << count << " (" << (i * 100 / count) << "%)" << std::flush;
         };
     }
-    const auto failures = tarvello::join::JoinFiles(
-        paths,
-        [&](std::string_view piece) {
-            if (!writeFailed && !WriteAll(fd, piece)) {
-                writeFailed = true;
-                writeError = errno;
-            }
-        },
-        options);
+    const auto write = [&](std::string_view piece) {
+        if (!writeFailed && !WriteAll(fd, piece)) {
+            writeFailed = true;
+            writeError = errno;
+        }
+    };
+    const auto failures = tarvello::join::TakesWordRoute(paths) ? JoinThroughWord(paths, options, write)
+                                                                : tarvello::join::JoinFiles(paths, write, options);
     if (options.progress) {
         std::cerr << "\n";
     }
