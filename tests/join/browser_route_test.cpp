@@ -167,6 +167,7 @@ TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead) {
     std::string streamed;
     const auto failures = JoinFiles(files, [&](std::string_view piece) { streamed += piece; });
     EXPECT_EQ(streamed, routed);
+    EXPECT_EQ(JoinedDocument(files), routed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].path, files[1]);
     EXPECT_EQ(JoinPages({"<p>src=\"ABOUT", ":y\">"}), Head + "<p>src=\"ABOUT</p>:y\"&gt;" + Tail);
