@@ -94,7 +94,8 @@ constexpr std::array<std::string_view, 55> QuirksPublicPrefixes = {
 QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype) {
     const std::string name = Lower(doctype.attr_name == nullptr ? "" : doctype.attr_name);
     const bool hasPublic = doctype.attr_public != nullptr;
-    const bool hasSystem = doctype.attr_system != nullptr;
+    // The library keeps a missing system identifier as an empty one; an explicitly empty one is rare.
+    const bool hasSystem = doctype.attr_system != nullptr && doctype.attr_system[0] != '\0';
     const std::string publicId = Lower(hasPublic ? doctype.attr_public : "");
     const std::string systemId = Lower(hasSystem ? doctype.attr_system : "");
     if (name != "html" || publicId == "-//w3o//dtd w3 html strict 3.0//en//" ||

@@ -88,6 +88,8 @@ TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays) {
     EXPECT_EQ(HtmlDocument::Parse(frameset).Mode(), QuirksMode::Quirks);
     EXPECT_EQ(BodyOf(frameset), "<p><table></table></p>");
     EXPECT_EQ(BodyOf("<!DOCTYPE html><p><table></table>"), "<p></p><table></table>");
+    EXPECT_EQ(HtmlDocument::Parse("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">").Mode(),
+              QuirksMode::Quirks);
     EXPECT_EQ(HtmlDocument::Parse("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")
                   .Mode(),
