@@ -33,6 +33,8 @@ TEST(Serializer, EscapesTextAndAttributeValues) {
 TEST(Serializer, WritesVoidElementsWithoutEndTags) {
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
               "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
+    EXPECT_EQ(BodyOf("<img src=a SRC=b alt=x src=c><svg viewbox='1' viewBox='2' xlink:href=h href=i>"),
+              "<img src=\"a\" alt=\"x\"><svg viewBox=\"1\" xlink:href=\"h\" href=\"i\"></svg>");
     EXPECT_EQ(BodyOf("<input type=text autofocus /><input a/>"), "<input type=\"text\" autofocus=\"\"><input a=\"\">");
     EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
 }
