@@ -153,3 +153,20 @@ TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
 
 } // namespace
 } // namespace tarvello::join
+
+namespace tarvello::join {
+namespace {
+
+TEST(HtmlDocument, DropsATagThatTheInputEndsIn) {
+    for (const char* truncated :
+         {"<p>x<sp", "<p>x<a b", "<p>x<a b=", "<p>x<a b=c", "<p>x<a b=\"c\"", "<p>x<br /", "<p>x<a b=\"c", "<p>x</p"}) {
+        EXPECT_EQ(BodyOf(truncated), "<p>x</p>") << truncated;
+    }
+    EXPECT_EQ(BodyOf(std::string("\n\nbody><no\0\xD8\x8C"
+                                 "crmpl[",
+                                 18)),
+              "body&gt;");
+}
+
+} // namespace
+} // namespace tarvello::join
