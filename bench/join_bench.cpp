@@ -16,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -109,14 +110,29 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-double TimeIt(int runs, const std::function<void()>& work) {
-    std::vector<double> seconds;
+struct Timing {
+    double wall = 0; // seconds
+    double cpu = 0;  // seconds of processor time, all threads
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+Timing TimeIt(int runs, const std::function<void()>& work) {
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int run = 0; run < runs; ++run) {
         const auto started = Clock::now();
+        const double cpuStarted = CpuSeconds();
         work();
-        seconds.push_back(std::chrono::duration<double>(Clock::now() - started).count());
+        cpu.push_back(CpuSeconds() - cpuStarted);
+        wall.push_back(std::chrono::duration<double>(Clock::now() - started).count());
     }
-    return Median(seconds);
+    return {Median(wall), Median(cpu)};
 }
 
 void Measure(const char* name, const std::vector<std::string>& paths, const std::vector<std::string>& pages, int runs) {
@@ -125,23 +141,27 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
         bytes += page.size();
     }
     const double megabytes = static_cast<double>(bytes) / 1e6;
-    const double parse = TimeIt(runs, [&] {
+    const Timing parse = TimeIt(runs, [&] {
         for (const auto& page : pages) {
             const auto document = tarvello::join::HtmlDocument::Parse(page);
         }
     });
     const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
-    const double job = TimeIt(runs, [&] {
+    const Timing job = TimeIt(runs, [&] {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
             out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         });
     });
     fs::remove(output);
-    std::printf("%-22s %5zu files %8.1f MB | parse-only %7.1f MB/s %8.1f files/s | whole job %7.1f MB/s %8.1f "
-                "files/s | job/parse %3.0f%%\n",
-                name, pages.size(), megabytes, megabytes / parse, static_cast<double>(pages.size()) / parse,
-                megabytes / job, static_cast<double>(pages.size()) / job, 100.0 * parse / job);
+    const double files = static_cast<double>(pages.size());
+    std::printf("%s: %zu files, %.1f MB\n", name, pages.size(), megabytes);
+    std::printf("  wall clock  parse-only %6.1f MB/s %7.1f files/s | whole job %6.1f MB/s %7.1f files/s | %3.0f%%\n",
+                megabytes / parse.wall, files / parse.wall, megabytes / job.wall, files / job.wall,
+                100.0 * parse.wall / job.wall);
+    std::printf("  processor   parse-only %6.1f MB/s %7.1f files/s | whole job %6.1f MB/s %7.1f files/s | %3.0f%%\n",
+                megabytes / parse.cpu, files / parse.cpu, megabytes / job.cpu, files / job.cpu,
+                100.0 * parse.cpu / job.cpu);
 }
 
 } // namespace

@@ -212,6 +212,17 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
         [&](size_t i) { return paths[i]; }, write, options);
 }
 
+std::string JoinedDocument(const std::vector<std::string>& paths, std::vector<JoinFailure>* failures,
+                           const FileJoinOptions& options) {
+    std::string document;
+    auto failed = JoinFiles(
+        paths, [&](std::string_view piece) { document += piece; }, options);
+    if (failures != nullptr) {
+        *failures = std::move(failed);
+    }
+    return document;
+}
+
 std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit) {
     std::string document;
     FileJoinOptions options;

@@ -29,6 +29,11 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
                                    const std::function<void(std::string_view)>& write,
                                    const FileJoinOptions& options = {});
 
+// The whole joined document of the files in one text (for callers that want it whole); failures, when
+// given, receives the files that contributed nothing.
+std::string JoinedDocument(const std::vector<std::string>& paths, std::vector<JoinFailure>* failures = nullptr,
+                           const FileJoinOptions& options = {});
+
 // The same job over page contents held in memory (each as the bytes of a file); the whole document.
 std::string JoinPages(const std::vector<std::string_view>& pages,
                       std::chrono::milliseconds timeLimit = std::chrono::seconds(60));

@@ -94,7 +94,8 @@ constexpr std::array<std::string_view, 55> QuirksPublicPrefixes = {
 QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype) {
     const std::string name = Lower(doctype.attr_name == nullptr ? "" : doctype.attr_name);
     const bool hasPublic = doctype.attr_public != nullptr;
-    const bool hasSystem = doctype.attr_system != nullptr;
+    // The library keeps a missing system identifier as an empty one; an explicitly empty one is rare.
+    const bool hasSystem = doctype.attr_system != nullptr && doctype.attr_system[0] != '\0';
     const std::string publicId = Lower(hasPublic ? doctype.attr_public : "");
     const std::string systemId = Lower(hasSystem ? doctype.attr_system : "");
     if (name != "html" || publicId == "-//w3o//dtd w3 html strict 3.0//en//" ||
@@ -267,6 +268,7 @@ struct HtmlDocument::Impl {
         if (text.empty() && !fragment) {
             Check(myhtml_parse_chunk(tree, "", 0)); // the parser ends only what it has begun
         }
+        DropUnfinishedTag();
         Check(myhtml_parse_chunk_end(tree));
         if (FindNoCase(text, "<noscript") < text.size()) {
             RestoreNoscriptText();
@@ -292,6 +294,31 @@ struct HtmlDocument::Impl {
             }
         }
         return std::max<size_t>(1, position - at);
+    }
+
+    // When the input ends inside a tag ("<p>x<sp", "<a href=x"), the standard drops that tag. The library
+    // does so only when the input ends inside a quoted attribute value; elsewhere it makes text of the
+    // tag's name (copying overlapping memory doing it) or keeps the tag. So the tokenizer is put in that
+    // one state where it ends right.
+    void DropUnfinishedTag() {
+        // An end tag the input ends in ("<script></script ") the library already drops.
+        if (tree->current_token_node == nullptr || (tree->current_token_node->type & MyHTML_TOKEN_TYPE_CLOSE) != 0) {
+            return;
+        }
+        switch (tree->state) {
+        case MyHTML_TOKENIZER_STATE_TAG_NAME:
+        case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_NAME:
+        case MyHTML_TOKENIZER_STATE_ATTRIBUTE_NAME:
+        case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_NAME:
+        case MyHTML_TOKENIZER_STATE_BEFORE_ATTRIBUTE_VALUE:
+        case MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_UNQUOTED:
+        case MyHTML_TOKENIZER_STATE_AFTER_ATTRIBUTE_VALUE_QUOTED:
+        case MyHTML_TOKENIZER_STATE_SELF_CLOSING_START_TAG:
+            tree->state = MyHTML_TOKENIZER_STATE_ATTRIBUTE_VALUE_DOUBLE_QUOTED;
+            break;
+        default:
+            break;
+        }
     }
 
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

@@ -5,8 +5,9 @@
 #include "join/read_whole_file.h"
 #include "join/text_decoding.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
-#include <sys/stat.h>
 
 namespace tarvello::join {
 namespace {

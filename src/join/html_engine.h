@@ -4,9 +4,7 @@
 #include "platform/browser_control.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -37,7 +35,8 @@ public:
     void InsertAdjacentHtml(const std::string& where, const std::string& html) override;
     std::string DocumentOuterHtml() override;
 
-    // The loaded document; throws like ReadyState when there is none.
+    // The loaded document as parsed (content appended with InsertAdjacentHtml is kept apart, already
+    // serialized, and is not in it); throws like ReadyState when there is none.
     const HtmlDocument& Document();
 
 private:

@@ -1,5 +1,6 @@
 #include "join/html_node.h"
 
+#include "join/attribute_filter.h"
 #include "join/myhtml_access.h"
 #include "join/tag_names.h"
 
@@ -55,15 +56,16 @@ std::vector<HtmlAttribute> HtmlNode::Attributes() const {
     if (Kind() != HtmlNodeKind::Element) {
         return attributes;
     }
+    AttributeFilter filter;
     for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node_); attr != nullptr;
          attr = myhtml_attribute_next(attr)) {
+        if (!filter.Keep(attr)) {
+            continue;
+        }
         size_t keyLength = 0;
         size_t valueLength = 0;
         const char* key = myhtml_attribute_key(attr, &keyLength);
         const char* value = myhtml_attribute_value(attr, &valueLength);
-        if (key == nullptr || keyLength == 0) {
-            continue; // the library adds a nameless attribute for "<input a />"; HTML has none
-        }
         HtmlAttribute attribute;
         attribute.localName.assign(key == nullptr ? "" : key, key == nullptr ? 0 : keyLength);
         attribute.value.assign(value == nullptr ? "" : value, value == nullptr ? 0 : valueLength);

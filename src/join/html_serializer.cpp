@@ -1,5 +1,6 @@
 #include "join/html_serializer.h"
 
+#include "join/attribute_filter.h"
 #include "join/myhtml_access.h"
 #include "join/tag_names.h"
 
@@ -62,16 +63,21 @@ bool HoldsRawText(const myhtml_tree_node_t* node) {
 void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
     out += '<';
     AppendLocalName(out, node);
-    for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node); attr != nullptr;
-         attr = myhtml_attribute_next(attr)) {
+    myhtml_tree_attr_t* first = myhtml_node_attribute_first(node);
+    if (first == nullptr) {
+        out += '>';
+        return;
+    }
+    AttributeFilter filter;
+    for (myhtml_tree_attr_t* attr = first; attr != nullptr; attr = myhtml_attribute_next(attr)) {
+        if (!filter.Keep(attr)) {
+            continue;
+        }
         size_t keyLength = 0;
         size_t valueLength = 0;
         const char* key = myhtml_attribute_key(attr, &keyLength);
         const char* value = myhtml_attribute_value(attr, &valueLength);
         const std::string_view name = key == nullptr ? std::string_view() : std::string_view(key, keyLength);
-        if (name.empty()) {
-            continue; // the library adds a nameless attribute for "<input a />"; HTML has none
-        }
         out += ' ';
         switch (myhtml_attribute_namespace(attr)) {
         case MyHTML_NAMESPACE_XLINK:

@@ -496,9 +496,22 @@ std::string DecodeWithIcu(std::string_view bytes, const char* icuName) {
     return out;
 }
 
-// The content detector's answer when it is sure enough to beat the windows-1252 default.
+// Single-byte encodings of non-Latin scripts. The detector's confidence in them stays low even for long
+// texts (KOI8-R Russian prose scores under 20), but a Latin page is never ranked first as one of them.
+bool IsNonLatinSingleByte(const std::string& encoding) {
+    static constexpr std::string_view NonLatin[] = {
+        "KOI8-R",       "KOI8-U",     "windows-1251", "ISO-8859-5",   "IBM866",     "x-mac-cyrillic", "ISO-8859-7",
+        "windows-1253", "ISO-8859-8", "ISO-8859-8-I", "windows-1255", "ISO-8859-6", "windows-1256"};
+    return std::find(std::begin(NonLatin), std::end(NonLatin), encoding) != std::end(NonLatin);
+}
+
+// The content detector's answer when it is sure enough to beat the windows-1252 default: its first
+// candidate that browsers know, when that one is confident, or is a non-Latin single-byte encoding with
+// some confidence. Only a byte-order mark or a declaration makes a page UTF-16, and UTF-8 was already
+// ruled out by the validity test, so those answers are passed over.
 std::string DetectedEncoding(std::string_view bytes) {
     constexpr int32_t TrustedConfidence = 50;
+    constexpr int32_t TrustedNonLatinConfidence = 15;
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCharsetDetector, decltype(&ucsdet_close)> detector(ucsdet_open(&status), &ucsdet_close);
     if (U_FAILURE(status)) {
@@ -507,22 +520,29 @@ std::string DetectedEncoding(std::string_view bytes) {
     ucsdet_enableInputFilter(detector.get(), true);
     const size_t sample = std::min<size_t>(bytes.size(), 64 * 1024);
     ucsdet_setText(detector.get(), bytes.data(), static_cast<int32_t>(sample), &status);
-    const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
-    if (U_FAILURE(status) || match == nullptr) {
+    int32_t count = 0;
+    const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+    if (U_FAILURE(status) || matches == nullptr) {
         return {};
     }
-    const int32_t confidence = ucsdet_getConfidence(match, &status);
-    const char* name = ucsdet_getName(match, &status);
-    if (U_FAILURE(status) || name == nullptr || confidence < TrustedConfidence) {
+    for (int32_t k = 0; k < count; ++k) {
+        const int32_t confidence = ucsdet_getConfidence(matches[k], &status);
+        const char* name = ucsdet_getName(matches[k], &status);
+        if (U_FAILURE(status) || name == nullptr) {
+            return {};
+        }
+        std::string encoding = EncodingForLabel(name);
+        if (encoding.empty() || encoding == "UTF-16LE" || encoding == "UTF-16BE" || encoding == "UTF-8" ||
+            encoding == "replacement") {
+            continue;
+        }
+        if (confidence >= TrustedConfidence ||
+            (confidence >= TrustedNonLatinConfidence && IsNonLatinSingleByte(encoding))) {
+            return encoding;
+        }
         return {};
     }
-    std::string encoding = EncodingForLabel(name);
-    // Only a byte-order mark or a declaration makes a page UTF-16; the detector's UTF-8 answer was
-    // already ruled out by the validity test.
-    if (encoding == "UTF-16LE" || encoding == "UTF-16BE" || encoding == "UTF-8" || encoding == "replacement") {
-        return {};
-    }
-    return encoding;
+    return {};
 }
 
 bool IsAscii(std::string_view bytes) {

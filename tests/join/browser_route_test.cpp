@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,16 +110,14 @@ TEST(BrowserRoute, ReportsAFailedJobFileWrite) {
 }
 
 TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
-    RouteRun run(std::chrono::seconds(5));
+    RouteRun run;
     const TempDir& dir = run.dir;
     std::string spans;
-    std::string divs;
     std::string attributes = "<p";
     for (int k = 0; k < 1000000; ++k) {
         spans += "<span>";
     }
     for (int k = 0; k < 100000; ++k) {
-        divs += "<div>";
         attributes += " a" + std::to_string(k) + "=" + std::to_string(k);
     }
     attributes += ">attributes";
@@ -132,21 +129,13 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
         dir.Write("utf16-no-bom.htm", std::string("<\0b\0>\0x\0", 8)),
         dir.Write("bom-only.htm", "\xFF\xFE"),
         dir.Write("spans.htm", spans + "deep"),
-        dir.Write("divs.htm", divs + "slow"),
         dir.Write("attributes.htm", attributes),
         dir.Write("line.htm", "<p>" + std::string(50 * 1000 * 1000, 'x')),
         dir.Write("last.htm", "<p>last"),
     };
     const std::string joined = run.Run(files);
-    // Only the time limit of the deeply nested <div>s is a failure; every other file contributes.
-    for (const auto& report : run.reporter.reports) {
-        std::cout << report.step << ": " << report.description << "\n";
-    }
-    ASSERT_EQ(run.reporter.reports.size(), 1u);
-    EXPECT_EQ(run.reporter.reports[0].step, 166);
-    EXPECT_NE(run.reporter.reports[0].description.find("divs.htm\" did not finish loading within 5 seconds"),
-              std::string::npos);
-    EXPECT_EQ(joined.find("slow"), std::string::npos);
+    // None of these is a failure: a browser shows each of them, and each contributes what it shows.
+    EXPECT_TRUE(run.reporter.reports.empty());
     EXPECT_NE(joined.find("<p>ab</p>"), std::string::npos);
     EXPECT_NE(joined.find("<p>\xEF\xBF\xBD\xEF\xBF\xBD</p>"), std::string::npos);
     EXPECT_NE(joined.find("<i>\xC3\xA9</i>"), std::string::npos);
@@ -154,6 +143,23 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
     EXPECT_NE(joined.find(" a99999=\"99999\">attributes</p>"), std::string::npos);
     EXPECT_NE(joined.find(std::string(1000, 'x') + "</p><p>last</p></body></html>"), std::string::npos);
     EXPECT_EQ(joined.find('\0'), std::string::npos);
+}
+
+TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn) {
+    RouteRun run(std::chrono::seconds(1));
+    std::string divs;
+    for (int k = 0; k < 100000; ++k) {
+        divs += "<div>";
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const std::string joined =
+        run.Run({run.dir.Write("divs.htm", divs + "slow"), run.dir.Write("last.htm", "<p>last")});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    ASSERT_EQ(run.reporter.reports.size(), 1u);
+    EXPECT_EQ(run.reporter.reports[0].step, 166);
+    EXPECT_NE(run.reporter.reports[0].description.find("divs.htm\" did not finish loading within 1 second"),
+              std::string::npos);
+    EXPECT_EQ(joined, Head + "<p>last</p>" + Tail);
 }
 
 TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead) {
@@ -167,6 +173,7 @@ TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead) {
     std::string streamed;
     const auto failures = JoinFiles(files, [&](std::string_view piece) { streamed += piece; });
     EXPECT_EQ(streamed, routed);
+    EXPECT_EQ(JoinedDocument(files), routed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].path, files[1]);
     EXPECT_EQ(JoinPages({"<p>src=\"ABOUT", ":y\">"}), Head + "<p>src=\"ABOUT</p>:y\"&gt;" + Tail);

@@ -58,6 +58,19 @@ TEST(DecodeToUtf8, FollowsTheBrowserOrder) {
     EXPECT_EQ(DecodeToUtf8("<p>Grüße ✓"), "<p>Grüße ✓");
     // Undeclared legacy text: the detector when confident, else windows-1252, never U+FFFD.
     EXPECT_EQ(DecodeToUtf8("<p>" + ShiftJisText + "</p>"), "<p>" + ShiftJisAsUtf8 + "</p>");
+    const std::string koi8r = "<p>\xF3\xDF\xC5\xDB\xD8 \xD6\xC5 \xC5\xDD\xA3 \xDC\xD4\xC9\xC8 \xCD\xD1\xC7\xCB\xC9\xC8 "
+                              "\xC6\xD2\xC1\xCE\xC3\xD5\xDA\xD3\xCB\xC9\xC8 \xC2\xD5\xCC\xCF\xCB, \xC4\xC1 "
+                              "\xD7\xD9\xD0\xC5\xCA \xDE\xC1\xC0. \xFB\xC9\xD2\xCF\xCB\xC1\xD1 "
+                              "\xDC\xCC\xC5\xCB\xD4\xD2\xC9\xC6\xC9\xCB\xC1\xC3\xC9\xD1 \xC0\xD6\xCE\xD9\xC8 "
+                              "\xC7\xD5\xC2\xC5\xD2\xCE\xC9\xCA \xC4\xC1\xD3\xD4 \xCD\xCF\xDD\xCE\xD9\xCA "
+                              "\xD4\xCF\xCC\xDE\xCF\xCB \xD0\xCF\xC4\xDF\xA3\xCD\xD5 "
+                              "\xD3\xC5\xCC\xD8\xD3\xCB\xCF\xC7\xCF \xC8\xCF\xDA\xD1\xCA\xD3\xD4\xD7\xC1.</p>";
+    EXPECT_EQ(SniffEncoding(koi8r), "KOI8-R");
+    EXPECT_EQ(DecodeToUtf8(koi8r).substr(0, 18), "<p>Съешь же");
+    EXPECT_EQ(SniffEncoding("<p>Gr\xFC\xDF"
+                            "e aus M\xFCnchen, sch\xF6ne Stra\xDF"
+                            "e.</p>"),
+              "windows-1252");
     EXPECT_EQ(DecodeToUtf8("caf\xE9"), "caf\xC3\xA9");
     EXPECT_EQ(DecodeToUtf8("\x81\x8D\x8F\x90\x9D"), "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D");
     // Declared UTF-8 that is malformed gets U+FFFD, and NUL bytes are kept for the parser.

@@ -33,6 +33,8 @@ TEST(Serializer, EscapesTextAndAttributeValues) {
 TEST(Serializer, WritesVoidElementsWithoutEndTags) {
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
               "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
+    EXPECT_EQ(BodyOf("<img src=a SRC=b alt=x src=c><svg viewbox='1' viewBox='2' xlink:href=h href=i>"),
+              "<img src=\"a\" alt=\"x\"><svg viewBox=\"1\" xlink:href=\"h\" href=\"i\"></svg>");
     EXPECT_EQ(BodyOf("<input type=text autofocus /><input a/>"), "<input type=\"text\" autofocus=\"\"><input a=\"\">");
     EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
 }
@@ -88,6 +90,8 @@ TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays) {
     EXPECT_EQ(HtmlDocument::Parse(frameset).Mode(), QuirksMode::Quirks);
     EXPECT_EQ(BodyOf(frameset), "<p><table></table></p>");
     EXPECT_EQ(BodyOf("<!DOCTYPE html><p><table></table>"), "<p></p><table></table>");
+    EXPECT_EQ(HtmlDocument::Parse("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">").Mode(),
+              QuirksMode::Quirks);
     EXPECT_EQ(HtmlDocument::Parse("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
                                   "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">")
                   .Mode(),
@@ -145,6 +149,23 @@ TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
     EXPECT_EQ(BodyOf(std::string(text, sizeof text - 1)), "<p>abcdefgh=ijk</p>");
     const char attribute[] = "<p title=\"\0x\">\0";
     EXPECT_EQ(BodyOf(std::string(attribute, sizeof attribute - 1)), "<p title=\"\xEF\xBF\xBDx\"></p>");
+}
+
+} // namespace
+} // namespace tarvello::join
+
+namespace tarvello::join {
+namespace {
+
+TEST(HtmlDocument, DropsATagThatTheInputEndsIn) {
+    for (const char* truncated :
+         {"<p>x<sp", "<p>x<a b", "<p>x<a b=", "<p>x<a b=c", "<p>x<a b=\"c\"", "<p>x<br /", "<p>x<a b=\"c", "<p>x</p"}) {
+        EXPECT_EQ(BodyOf(truncated), "<p>x</p>") << truncated;
+    }
+    EXPECT_EQ(BodyOf(std::string("\n\nbody><no\0\xD8\x8C"
+                                 "crmpl[",
+                                 18)),
+              "body&gt;");
 }
 
 } // namespace
