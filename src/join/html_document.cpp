@@ -301,6 +301,13 @@ struct HtmlDocument::Impl {
     // tag's name (copying overlapping memory doing it) or keeps the tag. So the tokenizer is put in that
     // one state where it ends right.
     void DropUnfinishedTag() {
+        if (tree->state == MyHTML_TOKENIZER_STATE_TAG_OPEN) {
+            // The input ends in a "<" that could have opened a tag: the standard makes it text. The library
+            // mangles the text before it instead; one more character that cannot start a tag name makes
+            // it emit the "<" as text, and a NUL is one that the tree then ignores.
+            Check(myhtml_parse_chunk(tree, "\0", 1));
+            return;
+        }
         // An end tag the input ends in ("<script></script ") the library already drops.
         if (tree->current_token_node == nullptr || (tree->current_token_node->type & MyHTML_TOKEN_TYPE_CLOSE) != 0) {
             return;

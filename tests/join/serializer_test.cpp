@@ -166,6 +166,9 @@ TEST(HtmlDocument, DropsATagThatTheInputEndsIn) {
                                  "crmpl[",
                                  18)),
               "body&gt;");
+    // A "<" at the very end is text.
+    EXPECT_EQ(BodyOf("<p>x<"), "<p>x&lt;</p>");
+    EXPECT_EQ(BodyOf("<"), "&lt;");
 }
 
 } // namespace
