@@ -30,7 +30,8 @@ const char* const Words[] = {"the",     "join",   "of",     "several", "pages", 
 
 // A page like the ones people join: a head with styles and scripts, then headings, paragraphs with inline
 // markup and references, lists, tables, images, comments and now and then an SVG drawing.
-std::string MakePage(std::mt19937& random, size_t targetBytes) {
+std::string MakePage(std::mt19937& random, size_t targetBytes)
+{
     auto word = [&] { return std::string(Words[random() % std::size(Words)]); };
     auto sentence = [&] {
         std::string text;
@@ -105,7 +106,8 @@ std::string MakePage(std::mt19937& random, size_t targetBytes) {
     return page + "</body>\n</html>\n";
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -115,14 +117,16 @@ struct Timing {
     double cpu = 0;  // seconds of processor time, all threads
 };
 
-double CpuSeconds() {
+double CpuSeconds()
+{
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-Timing TimeIt(int runs, const std::function<void()>& work) {
+Timing TimeIt(int runs, const std::function<void()>& work)
+{
     std::vector<double> wall;
     std::vector<double> cpu;
     for (int run = 0; run < runs; ++run) {
@@ -135,7 +139,8 @@ Timing TimeIt(int runs, const std::function<void()>& work) {
     return {Median(wall), Median(cpu)};
 }
 
-void Measure(const char* name, const std::vector<std::string>& paths, const std::vector<std::string>& pages, int runs) {
+void Measure(const char* name, const std::vector<std::string>& paths, const std::vector<std::string>& pages, int runs)
+{
     size_t bytes = 0;
     for (const auto& page : pages) {
         bytes += page.size();
@@ -166,7 +171,8 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::mt19937 random(20261207);
     const fs::path folder = fs::temp_directory_path() / "tarvello-bench-corpus";

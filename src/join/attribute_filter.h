@@ -15,7 +15,8 @@ namespace tarvello::join {
 class AttributeFilter {
 public:
     // True when the attribute is one the DOM has; call in order for each attribute of one element.
-    bool Keep(myhtml_tree_attr_t* attr) {
+    bool Keep(myhtml_tree_attr_t* attr)
+    {
         size_t length = 0;
         const char* key = myhtml_attribute_key(attr, &length);
         if (key == nullptr || length == 0) {
@@ -47,7 +48,8 @@ private:
 
     static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-    static bool Same(const Name& a, const Name& b) {
+    static bool Same(const Name& a, const Name& b)
+    {
         if (a.ns != b.ns || a.key.size() != b.key.size()) {
             return false;
         }
@@ -59,7 +61,8 @@ private:
         return true;
     }
 
-    static std::string Folded(const Name& name) {
+    static std::string Folded(const Name& name)
+    {
         std::string folded(1, static_cast<char>('0' + name.ns));
         for (const char c : name.key) {
             folded += Lower(c);

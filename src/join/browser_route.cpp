@@ -14,7 +14,8 @@ namespace {
 // the same failure forever. Instead a failed test ends the wait and tells the caller, which lets that
 // file contribute nothing and goes on with the next one. Returns false when the test failed.
 bool WaitUntilReady(HandlerSteps& steps, int testStep, int yieldStep, platform::BrowserControl& control,
-                    const std::function<void()>& doEvents) {
+                    const std::function<void()>& doEvents)
+{
     for (;;) {
         const int failuresBefore = steps.Failures();
         const bool notReady =
@@ -31,7 +32,8 @@ bool WaitUntilReady(HandlerSteps& steps, int testStep, int yieldStep, platform::
 
 } // namespace
 
-void RunBrowserRoute(BrowserRouteContext& context) {
+void RunBrowserRoute(BrowserRouteContext& context)
+{
     HandlerSteps& steps = context.steps;
     steps.Run(152, [&] { context.webBrowser1.Navigate("about:blank"); });
     WaitUntilReady(steps, 154, 156, context.webBrowser1, context.doEvents);

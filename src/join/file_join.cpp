@@ -23,9 +23,11 @@ using Clock = std::chrono::steady_clock;
 class StreamingFixUp {
 public:
     explicit StreamingFixUp(const std::function<void(std::string_view)>& write)
-        : write_(write) {}
+        : write_(write)
+    {}
 
-    void Add(std::string_view piece) {
+    void Add(std::string_view piece)
+    {
         pending_ += piece;
         if (pending_.size() < Keep) {
             return;
@@ -35,7 +37,8 @@ public:
         write_(fixed);
     }
 
-    void Finish() {
+    void Finish()
+    {
         std::string fixed = SourceFixUpPrefix(pending_.size());
         write_(fixed);
     }
@@ -44,7 +47,8 @@ private:
     static constexpr std::string_view Pattern = "src=\"about:";
     static constexpr size_t Keep = Pattern.size() - 1;
 
-    static bool MatchAt(std::string_view text, size_t at) {
+    static bool MatchAt(std::string_view text, size_t at)
+    {
         if (text.size() - at < Pattern.size()) {
             return false;
         }
@@ -61,7 +65,8 @@ private:
     }
 
     // Fixes and removes from pending_ every match that starts before limit, and the text before limit.
-    std::string SourceFixUpPrefix(size_t limit) {
+    std::string SourceFixUpPrefix(size_t limit)
+    {
         std::string out;
         out.reserve(limit);
         size_t at = 0;
@@ -90,7 +95,8 @@ private:
     std::string pending_;
 };
 
-std::string TimeLimitText(std::chrono::milliseconds limit) {
+std::string TimeLimitText(std::chrono::milliseconds limit)
+{
     if (limit.count() % 1000 == 0) {
         return std::to_string(limit.count() / 1000) + " s";
     }
@@ -105,7 +111,8 @@ struct LoadedPage {
 
 // The first stage: load, decode and parse one page, and serialize its body's content.
 LoadedPage LoadPage(size_t i, const std::function<std::string(size_t)>& load, std::chrono::milliseconds timeLimit,
-                    std::stop_token stop) {
+                    std::stop_token stop)
+{
     LoadedPage loaded;
     try {
         std::string text = load(i);
@@ -128,7 +135,8 @@ LoadedPage LoadPage(size_t i, const std::function<std::string(size_t)>& load, st
 // memory holds about three pages, whatever the number of files.
 class PageQueue {
 public:
-    void Put(LoadedPage page, std::stop_token stop) {
+    void Put(LoadedPage page, std::stop_token stop)
+    {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, stop, [&] { return !full_; });
         if (stop.stop_requested()) {
@@ -139,7 +147,8 @@ public:
         changed_.notify_all();
     }
 
-    LoadedPage Take() {
+    LoadedPage Take()
+    {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return full_; });
         full_ = false;
@@ -158,7 +167,8 @@ private:
 // overlaps with appending the current one, on a second thread.
 std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size_t)>& load,
                               const std::function<std::string(size_t)>& nameOf,
-                              const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
+                              const std::function<void(std::string_view)>& write, const FileJoinOptions& options)
+{
     const HtmlDocument blank = HtmlDocument::Parse(BlankDocumentHtml);
     std::string blankHtml;
     SerializeNode(blank.DocumentElement(), blankHtml);
@@ -200,7 +210,8 @@ std::vector<JoinFailure> Join(size_t count, const std::function<std::string(size
 } // namespace
 
 std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
-                                   const std::function<void(std::string_view)>& write, const FileJoinOptions& options) {
+                                   const std::function<void(std::string_view)>& write, const FileJoinOptions& options)
+{
     return Join(
         paths.size(),
         [&](size_t i) {
@@ -213,7 +224,8 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
 }
 
 std::string JoinedDocument(const std::vector<std::string>& paths, std::vector<JoinFailure>* failures,
-                           const FileJoinOptions& options) {
+                           const FileJoinOptions& options)
+{
     std::string document;
     auto failed = JoinFiles(
         paths, [&](std::string_view piece) { document += piece; }, options);
@@ -223,7 +235,8 @@ std::string JoinedDocument(const std::vector<std::string>& paths, std::vector<Jo
     return document;
 }
 
-std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit) {
+std::string JoinPages(const std::vector<std::string_view>& pages, std::chrono::milliseconds timeLimit)
+{
     std::string document;
     FileJoinOptions options;
     options.timeLimit = timeLimit;

@@ -20,14 +20,16 @@ constexpr size_t LargestPiece = 2 * 1024 * 1024;
 constexpr size_t MostTagsPerPiece = 32 * 1024;
 constexpr size_t SmallestPiece = 256;
 
-std::string Lower(std::string_view text) {
+std::string Lower(std::string_view text)
+{
     std::string lower(text);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return lower;
 }
 
-bool StartsWith(const std::string& text, std::string_view prefix) {
+bool StartsWith(const std::string& text, std::string_view prefix)
+{
     return text.size() >= prefix.size() && std::string_view(text).substr(0, prefix.size()) == prefix;
 }
 
@@ -91,7 +93,8 @@ constexpr std::array<std::string_view, 55> QuirksPublicPrefixes = {
 };
 
 // The document mode that a doctype gives, as the HTML Standard's "initial" insertion mode decides it.
-QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype) {
+QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype)
+{
     const std::string name = Lower(doctype.attr_name == nullptr ? "" : doctype.attr_name);
     const bool hasPublic = doctype.attr_public != nullptr;
     // The library keeps a missing system identifier as an empty one; an explicitly empty one is rare.
@@ -120,7 +123,8 @@ QuirksMode ModeForDoctype(const myhtml_tree_doctype_t& doctype) {
     return QuirksMode::NoQuirks;
 }
 
-myhtml_tree_compat_mode ToCompat(QuirksMode mode) {
+myhtml_tree_compat_mode ToCompat(QuirksMode mode)
+{
     switch (mode) {
     case QuirksMode::Quirks:
         return MyHTML_TREE_COMPAT_MODE_QUIRKS;
@@ -131,7 +135,8 @@ myhtml_tree_compat_mode ToCompat(QuirksMode mode) {
     }
 }
 
-int Strength(myhtml_tree_compat_mode mode) {
+int Strength(myhtml_tree_compat_mode mode)
+{
     return mode == MyHTML_TREE_COMPAT_MODE_QUIRKS ? 2 : mode == MyHTML_TREE_COMPAT_MODE_LIMITED_QUIRKS ? 1 : 0;
 }
 
@@ -143,7 +148,8 @@ struct DoctypeWatch {
     bool settled = false;
 };
 
-void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context) {
+void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
+{
     auto* watch = static_cast<DoctypeWatch*>(context);
     if (watch->settled) {
         return context;
@@ -170,7 +176,8 @@ void* AfterToken(myhtml_tree_t* tree, myhtml_token_node_t* token, void* context)
 // The library garbles the text after a run of two or more NUL characters when another NUL follows, so
 // every run becomes one NUL. In text a browser drops NULs anyway; only in attribute values, comments and
 // raw text, where each NUL becomes U+FFFD, does a run now give one U+FFFD instead of several.
-std::string CollapseNulRuns(std::string text) {
+std::string CollapseNulRuns(std::string text)
+{
     if (text.find(std::string_view("\0\0", 2)) == std::string::npos) {
         return text;
     }
@@ -194,7 +201,8 @@ struct HtmlDocument::Impl {
     DoctypeWatch watch;
     bool fragment = false;
 
-    Impl() {
+    Impl()
+    {
         parser = myhtml_create();
         if (parser == nullptr || myhtml_init(parser, MyHTML_OPTIONS_PARSE_MODE_SINGLE, 1, 0) != MyHTML_STATUS_OK) {
             Release();
@@ -215,7 +223,8 @@ struct HtmlDocument::Impl {
     Impl& operator=(const Impl&) = delete;
     ~Impl() { Release(); }
 
-    void Release() {
+    void Release()
+    {
         if (tree != nullptr) {
             myhtml_tree_destroy(tree);
             tree = nullptr;
@@ -226,7 +235,8 @@ struct HtmlDocument::Impl {
         }
     }
 
-    static void Check(mystatus_t status) {
+    static void Check(mystatus_t status)
+    {
         if (status != MyHTML_STATUS_OK) {
             throw std::runtime_error("The HTML parser failed (status " + std::to_string(status) + ").");
         }
@@ -236,7 +246,8 @@ struct HtmlDocument::Impl {
     // constructs that a piece boundary cuts (the end tag of a <style> or <textarea>, a "<!" declaration,
     // a character reference, anything after <plaintext>), so a piece ends only where the parser is
     // plainly between tags: right after a complete tag and right before the next one.
-    void Feed(const ParseLimits& limits) {
+    void Feed(const ParseLimits& limits)
+    {
         const std::string_view text(source);
         const size_t noSplitFrom = FindNoCase(text, "<plaintext");
         size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 16 * 1024;
@@ -276,7 +287,8 @@ struct HtmlDocument::Impl {
     }
 
     // The piece size, shortened so that the piece holds at most MostTagsPerPiece "<" characters.
-    static size_t TagLimitedSize(std::string_view text, size_t at, size_t piece) {
+    static size_t TagLimitedSize(std::string_view text, size_t at, size_t piece)
+    {
         const size_t end = std::min(text.size(), at + piece);
         if (static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(at),
                                            text.begin() + static_cast<std::ptrdiff_t>(end), '<')) <= MostTagsPerPiece) {
@@ -300,7 +312,8 @@ struct HtmlDocument::Impl {
     // does so only when the input ends inside a quoted attribute value; elsewhere it makes text of the
     // tag's name (copying overlapping memory doing it) or keeps the tag. So the tokenizer is put in that
     // one state where it ends right.
-    void DropUnfinishedTag() {
+    void DropUnfinishedTag()
+    {
         if (tree->state == MyHTML_TOKENIZER_STATE_TAG_OPEN) {
             // The input ends in a "<" that could have opened a tag: the standard makes it text. The library
             // mangles the text before it instead; one more character that cannot start a tag name makes
@@ -330,7 +343,8 @@ struct HtmlDocument::Impl {
 
     static bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-    static size_t FindNoCase(std::string_view text, std::string_view lowerNeedle) {
+    static size_t FindNoCase(std::string_view text, std::string_view lowerNeedle)
+    {
         for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
             if (text.size() - at >= lowerNeedle.size()) {
                 bool same = true;
@@ -348,7 +362,8 @@ struct HtmlDocument::Impl {
 
     // True when "<" at b opens a tag, and what lies between the previous "<" (after "from") and b is one
     // complete tag followed by text without "&".
-    static bool SafeBoundary(std::string_view text, size_t from, size_t b) {
+    static bool SafeBoundary(std::string_view text, size_t from, size_t b)
+    {
         auto opensTag = [&](size_t lt) {
             return lt + 2 < text.size() && (IsLetter(text[lt + 1]) || (text[lt + 1] == '/' && IsLetter(text[lt + 2])));
         };
@@ -368,7 +383,8 @@ struct HtmlDocument::Impl {
 
     // Where the piece that starts at "at" ends: the last safe boundary within the piece's size, else the
     // first one after it, else the end of the text.
-    static size_t PieceEnd(std::string_view text, size_t at, size_t piece) {
+    static size_t PieceEnd(std::string_view text, size_t at, size_t piece)
+    {
         if (text.size() - at <= piece) {
             return text.size();
         }
@@ -388,7 +404,8 @@ struct HtmlDocument::Impl {
 
     // With scripting enabled the content of <noscript> is raw text, but the library decodes character
     // references in it; its text is taken from the source again, as the tokenizer would have produced it.
-    void RestoreNoscriptText() {
+    void RestoreNoscriptText()
+    {
         myhtml_tree_node_t* node = tree->document;
         while (node != nullptr) {
             if (node->tag_id == MyHTML_TAG__TEXT && node->parent != nullptr &&
@@ -413,7 +430,8 @@ struct HtmlDocument::Impl {
     }
 
     // Source text as raw text: line breaks normalized, NUL replaced by U+FFFD.
-    static std::string RawText(std::string_view raw) {
+    static std::string RawText(std::string_view raw)
+    {
         std::string text;
         text.reserve(raw.size());
         for (size_t k = 0; k < raw.size(); ++k) {
@@ -434,12 +452,14 @@ struct HtmlDocument::Impl {
 };
 
 HtmlDocument::HtmlDocument(std::unique_ptr<Impl> impl)
-    : impl_(std::move(impl)) {}
+    : impl_(std::move(impl))
+{}
 HtmlDocument::HtmlDocument(HtmlDocument&&) noexcept = default;
 HtmlDocument& HtmlDocument::operator=(HtmlDocument&&) noexcept = default;
 HtmlDocument::~HtmlDocument() = default;
 
-HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
+HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits)
+{
     auto impl = std::make_unique<Impl>();
     impl->source = CollapseNulRuns(std::move(utf8));
     myhtml_callback_after_token_done_set(impl->tree, &AfterToken, &impl->watch);
@@ -448,7 +468,8 @@ HtmlDocument HtmlDocument::Parse(std::string utf8, const ParseLimits& limits) {
 }
 
 HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view contextLocalName,
-                                         HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits) {
+                                         HtmlNamespace contextNamespace, QuirksMode mode, const ParseLimits& limits)
+{
     auto impl = std::make_unique<Impl>();
     impl->source = CollapseNulRuns(std::move(utf8));
     impl->fragment = true;
@@ -468,11 +489,13 @@ HtmlDocument HtmlDocument::ParseFragment(std::string utf8, std::string_view cont
     return HtmlDocument(std::move(impl));
 }
 
-HtmlNode HtmlDocument::DocumentNode() const {
+HtmlNode HtmlDocument::DocumentNode() const
+{
     return HtmlNode(myhtml_tree_get_document(impl_->tree));
 }
 
-HtmlNode HtmlDocument::DocumentElement() const {
+HtmlNode HtmlDocument::DocumentElement() const
+{
     for (HtmlNode node = DocumentNode().FirstChild(); node; node = node.NextSibling()) {
         if (node.Kind() == HtmlNodeKind::Element) {
             return node;
@@ -481,7 +504,8 @@ HtmlNode HtmlDocument::DocumentElement() const {
     return {};
 }
 
-HtmlNode HtmlDocument::Head() const {
+HtmlNode HtmlDocument::Head() const
+{
     const HtmlNode root = DocumentElement();
     for (HtmlNode node = root ? root.FirstChild() : HtmlNode(); node; node = node.NextSibling()) {
         if (node.IsHtml("head")) {
@@ -491,7 +515,8 @@ HtmlNode HtmlDocument::Head() const {
     return {};
 }
 
-HtmlNode HtmlDocument::Body() const {
+HtmlNode HtmlDocument::Body() const
+{
     const HtmlNode root = DocumentElement();
     if (!root || !root.IsHtml("html")) {
         return {};
@@ -504,11 +529,13 @@ HtmlNode HtmlDocument::Body() const {
     return {};
 }
 
-HtmlNode HtmlDocument::FragmentRoot() const {
+HtmlNode HtmlDocument::FragmentRoot() const
+{
     return DocumentElement();
 }
 
-QuirksMode HtmlDocument::Mode() const {
+QuirksMode HtmlDocument::Mode() const
+{
     switch (impl_->tree->compat_mode) {
     case MyHTML_TREE_COMPAT_MODE_QUIRKS:
         return QuirksMode::Quirks;
@@ -519,7 +546,8 @@ QuirksMode HtmlDocument::Mode() const {
     }
 }
 
-std::optional<HtmlDoctype> HtmlDocument::Doctype() const {
+std::optional<HtmlDoctype> HtmlDocument::Doctype() const
+{
     for (HtmlNode node = DocumentNode().FirstChild(); node; node = node.NextSibling()) {
         if (node.Kind() == HtmlNodeKind::Doctype) {
             const myhtml_tree_doctype_t& doctype = impl_->tree->doctype;
@@ -531,7 +559,8 @@ std::optional<HtmlDoctype> HtmlDocument::Doctype() const {
     return std::nullopt;
 }
 
-std::vector<std::string> HtmlDocument::HeadStyleTexts() const {
+std::vector<std::string> HtmlDocument::HeadStyleTexts() const
+{
     std::vector<std::string> texts;
     const HtmlNode head = Head();
     for (HtmlNode node = head ? head.FirstChild() : HtmlNode(); node; node = node.NextSibling()) {

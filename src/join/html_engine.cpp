@@ -14,7 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string Seconds(std::chrono::milliseconds limit) {
+std::string Seconds(std::chrono::milliseconds limit)
+{
     const auto count = limit.count();
     if (count % 1000 == 0) {
         return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
@@ -22,7 +23,8 @@ std::string Seconds(std::chrono::milliseconds limit) {
     return std::to_string(count) + " ms";
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
     if (a.size() != b.size()) {
         return false;
     }
@@ -35,7 +37,8 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-HtmlDocument LoadFile(const std::string& path, const ParseLimits& limits) {
+HtmlDocument LoadFile(const std::string& path, const ParseLimits& limits)
+{
     if (!FileExists(path)) {
         throw std::runtime_error("The file \"" + path + "\" was not found.");
     }
@@ -56,11 +59,13 @@ struct HtmlEngine::Load {
 };
 
 HtmlEngine::HtmlEngine(std::chrono::milliseconds timeLimit)
-    : timeLimit_(timeLimit) {}
+    : timeLimit_(timeLimit)
+{}
 
 HtmlEngine::~HtmlEngine() = default;
 
-void HtmlEngine::Navigate(const std::string& address) {
+void HtmlEngine::Navigate(const std::string& address)
+{
     worker_ = std::jthread(); // stops and joins a load still under way
     document_.reset();
     appended_.clear();
@@ -99,7 +104,8 @@ void HtmlEngine::Navigate(const std::string& address) {
     });
 }
 
-void HtmlEngine::TakeFinishedLoad() {
+void HtmlEngine::TakeFinishedLoad()
+{
     if (load_ == nullptr) {
         throw std::runtime_error("Nothing has been loaded.");
     }
@@ -116,7 +122,8 @@ void HtmlEngine::TakeFinishedLoad() {
     }
 }
 
-int HtmlEngine::ReadyState() {
+int HtmlEngine::ReadyState()
+{
     if (load_ == nullptr) {
         throw std::runtime_error("Nothing has been loaded.");
     }
@@ -130,7 +137,8 @@ int HtmlEngine::ReadyState() {
     return ReadyStateComplete;
 }
 
-const HtmlDocument& HtmlEngine::Document() {
+const HtmlDocument& HtmlEngine::Document()
+{
     if (!document_.has_value()) {
         TakeFinishedLoad();
     }
@@ -140,7 +148,8 @@ const HtmlDocument& HtmlEngine::Document() {
     return *document_;
 }
 
-std::string HtmlEngine::BodyInnerHtml() {
+std::string HtmlEngine::BodyInnerHtml()
+{
     const HtmlDocument& document = Document();
     const HtmlNode body = document.Body();
     if (!body) {
@@ -151,7 +160,8 @@ std::string HtmlEngine::BodyInnerHtml() {
     return html;
 }
 
-void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string& html) {
+void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string& html)
+{
     if (!EqualsNoCase(where, "beforeEnd")) {
         throw std::invalid_argument("Only \"beforeEnd\" is supported, not \"" + where + "\".");
     }
@@ -166,14 +176,16 @@ void HtmlEngine::InsertAdjacentHtml(const std::string& where, const std::string&
     }
 }
 
-std::string HtmlEngine::DocumentOuterHtml() {
+std::string HtmlEngine::DocumentOuterHtml()
+{
     const HtmlDocument& document = Document();
     std::string html;
     SerializeNode(document.DocumentElement(), html, AppendedContent{document.Body(), appended_});
     return html;
 }
 
-std::string SerializedBodyFragment(std::string html, const HtmlDocument& target, const ParseLimits& limits) {
+std::string SerializedBodyFragment(std::string html, const HtmlDocument& target, const ParseLimits& limits)
+{
     const size_t expectedSize = html.size() + html.size() / 8;
     const HtmlNode body = target.Body();
     const HtmlDocument fragment = HtmlDocument::ParseFragment(

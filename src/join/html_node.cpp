@@ -6,7 +6,8 @@
 
 namespace tarvello::join {
 
-HtmlNodeKind HtmlNode::Kind() const {
+HtmlNodeKind HtmlNode::Kind() const
+{
     switch (node_->tag_id) {
     case MyHTML_TAG__UNDEF:
         return HtmlNodeKind::Document;
@@ -21,7 +22,8 @@ HtmlNodeKind HtmlNode::Kind() const {
     }
 }
 
-HtmlNamespace HtmlNode::Namespace() const {
+HtmlNamespace HtmlNode::Namespace() const
+{
     switch (node_->ns) {
     case MyHTML_NAMESPACE_HTML:
         return HtmlNamespace::Html;
@@ -34,24 +36,28 @@ HtmlNamespace HtmlNode::Namespace() const {
     }
 }
 
-std::string HtmlNode::LocalName() const {
+std::string HtmlNode::LocalName() const
+{
     std::string name;
     AppendLocalName(name, node_);
     return name;
 }
 
-bool HtmlNode::IsHtml(std::string_view localName) const {
+bool HtmlNode::IsHtml(std::string_view localName) const
+{
     return node_ != nullptr && Kind() == HtmlNodeKind::Element && node_->ns == MyHTML_NAMESPACE_HTML &&
            LocalName() == localName;
 }
 
-std::string_view HtmlNode::Text() const {
+std::string_view HtmlNode::Text() const
+{
     size_t length = 0;
     const char* text = myhtml_node_text(node_, &length);
     return text == nullptr ? std::string_view() : std::string_view(text, length);
 }
 
-std::vector<HtmlAttribute> HtmlNode::Attributes() const {
+std::vector<HtmlAttribute> HtmlNode::Attributes() const
+{
     std::vector<HtmlAttribute> attributes;
     if (Kind() != HtmlNodeKind::Element) {
         return attributes;
@@ -89,15 +95,18 @@ std::vector<HtmlAttribute> HtmlNode::Attributes() const {
     return attributes;
 }
 
-HtmlNode HtmlNode::Parent() const {
+HtmlNode HtmlNode::Parent() const
+{
     return HtmlNode(node_->parent);
 }
 
-HtmlNode HtmlNode::FirstChild() const {
+HtmlNode HtmlNode::FirstChild() const
+{
     return HtmlNode(node_->child);
 }
 
-HtmlNode HtmlNode::NextSibling() const {
+HtmlNode HtmlNode::NextSibling() const
+{
     return HtmlNode(node_->next);
 }
 

@@ -27,7 +27,8 @@ class HtmlNode {
 public:
     HtmlNode() = default;
     explicit HtmlNode(myhtml_tree_node* node)
-        : node_(node) {}
+        : node_(node)
+    {}
 
     explicit operator bool() const { return node_ != nullptr; }
     bool operator==(const HtmlNode& other) const { return node_ == other.node_; }

@@ -11,7 +11,8 @@ namespace tarvello::join {
 namespace {
 
 // Elements that serialize as void: no end tag and no children.
-bool SerializesAsVoid(const myhtml_tree_node_t* node) {
+bool SerializesAsVoid(const myhtml_tree_node_t* node)
+{
     if (node->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
@@ -41,7 +42,8 @@ bool SerializesAsVoid(const myhtml_tree_node_t* node) {
 }
 
 // Elements whose text children are written as they are (scripting is enabled, so <noscript> too).
-bool HoldsRawText(const myhtml_tree_node_t* node) {
+bool HoldsRawText(const myhtml_tree_node_t* node)
+{
     if (node == nullptr || node->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
@@ -60,7 +62,8 @@ bool HoldsRawText(const myhtml_tree_node_t* node) {
     }
 }
 
-void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
+void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
+{
     out += '<';
     AppendLocalName(out, node);
     myhtml_tree_attr_t* first = myhtml_node_attribute_first(node);
@@ -104,13 +107,15 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node) {
     out += '>';
 }
 
-void AppendEndTag(std::string& out, const myhtml_tree_node_t* node) {
+void AppendEndTag(std::string& out, const myhtml_tree_node_t* node)
+{
     out += "</";
     AppendLocalName(out, node);
     out += '>';
 }
 
-void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw) {
+void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
+{
     size_t length = 0;
     const char* text = myhtml_node_text(node, &length);
     if (text == nullptr) {
@@ -125,7 +130,8 @@ void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw) {
 
 // Writes what belongs before a node's children: the start tag, or the whole of a childless node.
 // Returns true when the node's children are to be written next.
-bool Open(std::string& out, myhtml_tree_node_t* node) {
+bool Open(std::string& out, myhtml_tree_node_t* node)
+{
     switch (node->tag_id) {
     case MyHTML_TAG__TEXT:
         AppendNodeText(out, node, HoldsRawText(node->parent));
@@ -150,7 +156,8 @@ bool Open(std::string& out, myhtml_tree_node_t* node) {
     }
 }
 
-void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended) {
+void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
+{
     if (appended.element.Raw() == node) {
         out += appended.html;
     }
@@ -159,7 +166,8 @@ void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& ap
     }
 }
 
-void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedContent& appended, bool withScope) {
+void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedContent& appended, bool withScope)
+{
     if (withScope) {
         Close(out, scope, appended);
     } else if (appended.element.Raw() == scope) {
@@ -168,7 +176,8 @@ void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedConte
 }
 
 // Writes the children of scope (and scope itself when withScope), depth first without recursion.
-void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope) {
+void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope)
+{
     if (withScope) {
         if (!Open(out, scope)) {
             return;
@@ -202,7 +211,8 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
 
 } // namespace
 
-void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
+void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
+{
     // Bytes that may need escaping: & < > always, " in attribute values, and 0xC2 that starts U+00A0.
     static constexpr auto Special = [] {
         std::array<uint8_t, 256> table{};
@@ -252,13 +262,15 @@ void AppendEscaped(std::string& out, std::string_view text, bool inAttribute) {
     out.append(text.substr(run));
 }
 
-void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended) {
+void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended)
+{
     if (node) {
         Walk(node.Raw(), out, appended, false);
     }
 }
 
-void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended) {
+void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended)
+{
     if (node) {
         Walk(node.Raw(), out, appended, true);
     }

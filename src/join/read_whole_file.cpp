@@ -13,13 +13,15 @@
 namespace tarvello::join {
 namespace {
 
-std::runtime_error ReadError(const std::string& path, int error) {
+std::runtime_error ReadError(const std::string& path, int error)
+{
     return std::runtime_error("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
 }
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         throw ReadError(path, errno);
@@ -56,7 +58,8 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path)
+{
     if (!FileExists(path)) {
         return {};
     }

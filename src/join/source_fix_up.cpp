@@ -5,7 +5,8 @@
 namespace tarvello::join {
 namespace {
 
-bool MatchesNoCase(std::string_view text, std::string_view pattern) {
+bool MatchesNoCase(std::string_view text, std::string_view pattern)
+{
     for (size_t k = 0; k < pattern.size(); ++k) {
         char c = text[k];
         if (c >= 'A' && c <= 'Z') {
@@ -20,7 +21,8 @@ bool MatchesNoCase(std::string_view text, std::string_view pattern) {
 
 } // namespace
 
-std::string SourceFixUp(const std::string& html) {
+std::string SourceFixUp(const std::string& html)
+{
     constexpr std::string_view Pattern = "src=\"about:";
     std::string out;
     out.reserve(html.size());

@@ -8,7 +8,8 @@ namespace tarvello::join {
 
 // Appends an element's local name. The library keeps one name per tag, spelt as SVG spells it
 // ("clipPath"); only SVG elements keep that letter case, elements of every other namespace are lower case.
-inline void AppendLocalName(std::string& out, const myhtml_tree_node_t* node) {
+inline void AppendLocalName(std::string& out, const myhtml_tree_node_t* node)
+{
     size_t length = 0;
     const char* name = myhtml_tag_name_by_id(node->tree, node->tag_id, &length);
     if (name == nullptr) {

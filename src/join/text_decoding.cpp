@@ -207,15 +207,18 @@ constexpr std::array<char16_t, 32> Windows1252High = {0x20AC, 0x0081, 0x201A, 0x
                                                       0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-bool IsSpace(char c) {
+bool IsSpace(char c)
+{
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-char Lower(char c) {
+char Lower(char c)
+{
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix) {
+bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
+{
     if (text.size() - at < prefix.size() || at > text.size()) {
         return false;
     }
@@ -227,7 +230,8 @@ bool StartsWithNoCase(std::string_view text, size_t at, std::string_view prefix)
     return true;
 }
 
-bool IsAsciiLetter(char c) {
+bool IsAsciiLetter(char c)
+{
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
@@ -237,9 +241,11 @@ struct EndOfInput {};
 class Prescanner {
 public:
     explicit Prescanner(std::string_view bytes)
-        : bytes_(bytes.substr(0, std::min<size_t>(bytes.size(), 1024))) {}
+        : bytes_(bytes.substr(0, std::min<size_t>(bytes.size(), 1024)))
+    {}
 
-    std::string Run() {
+    std::string Run()
+    {
         try {
             while (pos_ < bytes_.size()) {
                 if (StartsWithNoCase(bytes_, pos_, "<!--")) {
@@ -283,14 +289,16 @@ public:
     }
 
 private:
-    char At() const {
+    char At() const
+    {
         if (pos_ >= bytes_.size()) {
             throw EndOfInput{};
         }
         return bytes_[pos_];
     }
 
-    std::string Meta() {
+    std::string Meta()
+    {
         std::vector<std::string> seen;
         bool gotPragma = false;
         int needPragma = -1; // -1 unknown, 0 no, 1 yes
@@ -329,7 +337,8 @@ private:
         return charset;
     }
 
-    static std::string EncodingFromContent(std::string_view content) {
+    static std::string EncodingFromContent(std::string_view content)
+    {
         size_t at = 0;
         for (;;) {
             size_t found = std::string_view::npos;
@@ -372,7 +381,8 @@ private:
     }
 
     // The "get an attribute" steps; false when there is none.
-    bool GetAttribute(std::string& name, std::string& value) {
+    bool GetAttribute(std::string& name, std::string& value)
+    {
         name.clear();
         value.clear();
         while (IsSpace(At()) || At() == '/') {
@@ -405,7 +415,8 @@ private:
         }
     }
 
-    bool Value(std::string& value) {
+    bool Value(std::string& value)
+    {
         while (IsSpace(At())) {
             ++pos_;
         }
@@ -438,7 +449,8 @@ private:
     size_t pos_ = 0;
 };
 
-std::string DecodeWindows1252(std::string_view bytes) {
+std::string DecodeWindows1252(std::string_view bytes)
+{
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 4);
     for (const char ch : bytes) {
@@ -454,7 +466,8 @@ std::string DecodeWindows1252(std::string_view bytes) {
     return out;
 }
 
-std::string DecodeUserDefined(std::string_view bytes) {
+std::string DecodeUserDefined(std::string_view bytes)
+{
     std::string out;
     for (const char ch : bytes) {
         const auto b = static_cast<uint8_t>(ch);
@@ -467,7 +480,8 @@ std::string DecodeUserDefined(std::string_view bytes) {
     return out;
 }
 
-std::string DecodeWithIcu(std::string_view bytes, const char* icuName) {
+std::string DecodeWithIcu(std::string_view bytes, const char* icuName)
+{
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open(icuName, &status), &ucnv_close);
     if (U_FAILURE(status)) {
@@ -498,7 +512,8 @@ std::string DecodeWithIcu(std::string_view bytes, const char* icuName) {
 
 // Single-byte encodings of non-Latin scripts. The detector's confidence in them stays low even for long
 // texts (KOI8-R Russian prose scores under 20), but a Latin page is never ranked first as one of them.
-bool IsNonLatinSingleByte(const std::string& encoding) {
+bool IsNonLatinSingleByte(const std::string& encoding)
+{
     static constexpr std::string_view NonLatin[] = {
         "KOI8-R",       "KOI8-U",     "windows-1251", "ISO-8859-5",   "IBM866",     "x-mac-cyrillic", "ISO-8859-7",
         "windows-1253", "ISO-8859-8", "ISO-8859-8-I", "windows-1255", "ISO-8859-6", "windows-1256"};
@@ -509,7 +524,8 @@ bool IsNonLatinSingleByte(const std::string& encoding) {
 // candidate that browsers know, when that one is confident, or is a non-Latin single-byte encoding with
 // some confidence. Only a byte-order mark or a declaration makes a page UTF-16, and UTF-8 was already
 // ruled out by the validity test, so those answers are passed over.
-std::string DetectedEncoding(std::string_view bytes) {
+std::string DetectedEncoding(std::string_view bytes)
+{
     constexpr int32_t TrustedConfidence = 50;
     constexpr int32_t TrustedNonLatinConfidence = 15;
     UErrorCode status = U_ZERO_ERROR;
@@ -545,13 +561,15 @@ std::string DetectedEncoding(std::string_view bytes) {
     return {};
 }
 
-bool IsAscii(std::string_view bytes) {
+bool IsAscii(std::string_view bytes)
+{
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
 } // namespace
 
-std::string EncodingForLabel(std::string_view label) {
+std::string EncodingForLabel(std::string_view label)
+{
     while (!label.empty() && IsSpace(label.front())) {
         label.remove_prefix(1);
     }
@@ -568,11 +586,13 @@ std::string EncodingForLabel(std::string_view label) {
     return {};
 }
 
-std::string PrescanMetaCharset(std::string_view bytes) {
+std::string PrescanMetaCharset(std::string_view bytes)
+{
     return Prescanner(bytes).Run();
 }
 
-std::string SniffEncoding(std::string_view bytes) {
+std::string SniffEncoding(std::string_view bytes)
+{
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         return "UTF-8";
     }
@@ -593,7 +613,8 @@ std::string SniffEncoding(std::string_view bytes) {
     return detected.empty() ? "windows-1252" : detected;
 }
 
-std::string DecodeFrom(std::string_view bytes, const std::string& encoding) {
+std::string DecodeFrom(std::string_view bytes, const std::string& encoding)
+{
     if (encoding == "UTF-8") {
         if (bytes.starts_with("\xEF\xBB\xBF")) {
             bytes.remove_prefix(3);
@@ -639,7 +660,8 @@ std::string DecodeFrom(std::string_view bytes, const std::string& encoding) {
     }
 }
 
-std::string DecodeToUtf8(std::string_view bytes) {
+std::string DecodeToUtf8(std::string_view bytes)
+{
     // The common case first, in one pass: no byte-order mark, no declaration, valid UTF-8.
     if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFE\xFF") && !bytes.starts_with("\xFF\xFE") &&
         PrescanMetaCharset(bytes).empty() && IsValidUtf8(bytes)) {

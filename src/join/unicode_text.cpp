@@ -9,7 +9,8 @@ constexpr char32_t Replacement = 0xFFFD;
 
 // Length of the well-formed UTF-8 sequence at the start of bytes, or 0 when it is malformed; in that
 // case bad is set to how many bytes form the maximal ill-formed subpart (at least 1).
-size_t SequenceLength(std::string_view bytes, size_t& bad) {
+size_t SequenceLength(std::string_view bytes, size_t& bad)
+{
     const auto b0 = static_cast<uint8_t>(bytes[0]);
     bad = 1;
     if (b0 < 0x80) {
@@ -55,7 +56,8 @@ size_t SequenceLength(std::string_view bytes, size_t& bad) {
 
 } // namespace
 
-void AppendUtf8(std::string& out, char32_t c) {
+void AppendUtf8(std::string& out, char32_t c)
+{
     if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
         c = Replacement;
     }
@@ -76,7 +78,8 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-bool IsValidUtf8(std::string_view bytes) {
+bool IsValidUtf8(std::string_view bytes)
+{
     size_t i = 0;
     while (i < bytes.size()) {
         if (static_cast<uint8_t>(bytes[i]) < 0x80) {
@@ -93,7 +96,8 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string RepairUtf8(std::string_view bytes) {
+std::string RepairUtf8(std::string_view bytes)
+{
     if (IsValidUtf8(bytes)) {
         return std::string(bytes);
     }
@@ -114,7 +118,8 @@ std::string RepairUtf8(std::string_view bytes) {
     return out;
 }
 
-std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
+{
     std::string out;
     out.reserve(bytes.size() * 3 / 2);
     const size_t units = bytes.size() / 2;

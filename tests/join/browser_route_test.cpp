@@ -23,9 +23,11 @@ const std::string Tail = "</body></html>";
 // Runs the browser route over a list of files with real engines and returns the job file's text.
 struct RouteRun {
     explicit RouteRun(std::chrono::milliseconds timeLimit = std::chrono::seconds(60))
-        : webBrowser2(timeLimit) {}
+        : webBrowser2(timeLimit)
+    {}
 
-    std::string Run(const std::vector<std::string>& files) {
+    std::string Run(const std::vector<std::string>& files)
+    {
         list = files;
         HandlerSteps steps(reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
         BrowserRouteContext context{steps,
@@ -49,7 +51,8 @@ struct RouteRun {
     int yields = 0;
 };
 
-TEST(BrowserRoute, JoinsBodyContentInListOrderWithNothingBetween) {
+TEST(BrowserRoute, JoinsBodyContentInListOrderWithNothingBetween)
+{
     RouteRun run;
     const std::string a = run.dir.Write("a.htm", "<html><head><title>A</title><style>p{}</style><meta name=x>"
                                                  "<script>s()</script></head><body><p>one</p>\n</body></html>");
@@ -60,7 +63,8 @@ TEST(BrowserRoute, JoinsBodyContentInListOrderWithNothingBetween) {
     EXPECT_TRUE(run.reporter.reports.empty());
 }
 
-TEST(BrowserRoute, SetsTheProgressAsEachFileIsBegun) {
+TEST(BrowserRoute, SetsTheProgressAsEachFileIsBegun)
+{
     RouteRun run;
     const std::string page = run.dir.Write("p.htm", "<p>x");
     run.Run({page, page, page, page});
@@ -70,7 +74,8 @@ TEST(BrowserRoute, SetsTheProgressAsEachFileIsBegun) {
     EXPECT_EQ(run.progress, (std::vector<int>{33, 66, 100}));
 }
 
-TEST(BrowserRoute, ReportsAFileThatCannotBeLoadedOnceAndGoesOn) {
+TEST(BrowserRoute, ReportsAFileThatCannotBeLoadedOnceAndGoesOn)
+{
     RouteRun run;
     const std::string first = run.dir.Write("1.htm", "<p>1");
     const std::string folder = run.dir.MakeDir("folder.htm");
@@ -93,7 +98,8 @@ TEST(BrowserRoute, ReportsAFileThatCannotBeLoadedOnceAndGoesOn) {
     EXPECT_NE(run.reporter.reports[1].description.find("Is a directory"), std::string::npos);
 }
 
-TEST(BrowserRoute, ReportsAFailedJobFileWrite) {
+TEST(BrowserRoute, ReportsAFailedJobFileWrite)
+{
     RouteRun run;
     const std::string page = run.dir.Write("p.htm", "<p>x");
     HandlerSteps steps(run.reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
@@ -109,7 +115,8 @@ TEST(BrowserRoute, ReportsAFailedJobFileWrite) {
     EXPECT_EQ(run.reporter.Steps(), (std::vector<int>{178, 180}));
 }
 
-TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
+TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
+{
     RouteRun run;
     const TempDir& dir = run.dir;
     std::string spans;
@@ -145,7 +152,8 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn) {
     EXPECT_EQ(joined.find('\0'), std::string::npos);
 }
 
-TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn) {
+TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn)
+{
     RouteRun run(std::chrono::seconds(1));
     std::string divs;
     for (int k = 0; k < 100000; ++k) {
@@ -162,7 +170,8 @@ TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn) {
     EXPECT_EQ(joined, Head + "<p>last</p>" + Tail);
 }
 
-TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead) {
+TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead)
+{
     RouteRun run;
     const std::vector<std::string> files = {
         run.dir.Write("a.htm", "<!DOCTYPE html><p>a<table><tr><td>1</table><img src=\"about:x.png\">"),

@@ -23,7 +23,8 @@ const std::string ShiftJisText =
 const std::string ShiftJisAsUtf8 = "日本語のテキストです。これは文字コードの判定を試すための文章で、"
                                    "ブラウザと同じ結果になることを確かめます。";
 
-TEST(EncodingLabels, AreReadAsBrowsersReadThem) {
+TEST(EncodingLabels, AreReadAsBrowsersReadThem)
+{
     EXPECT_EQ(EncodingForLabel("latin1"), "windows-1252");
     EXPECT_EQ(EncodingForLabel(" ISO-8859-1 "), "windows-1252");
     EXPECT_EQ(EncodingForLabel("ascii"), "windows-1252");
@@ -33,7 +34,8 @@ TEST(EncodingLabels, AreReadAsBrowsersReadThem) {
     EXPECT_EQ(EncodingForLabel("no-such-thing"), "");
 }
 
-TEST(MetaPrescan, FindsTheDeclarationsBrowsersFind) {
+TEST(MetaPrescan, FindsTheDeclarationsBrowsersFind)
+{
     EXPECT_EQ(PrescanMetaCharset("<html><head><meta charset=\"windows-1251\">"), "windows-1251");
     EXPECT_EQ(PrescanMetaCharset("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=koi8-r\">"), "KOI8-R");
     EXPECT_EQ(PrescanMetaCharset("<META CONTENT='text/html; CHARSET=Shift_JIS' HTTP-EQUIV=content-type>"), "Shift_JIS");
@@ -46,7 +48,8 @@ TEST(MetaPrescan, FindsTheDeclarationsBrowsersFind) {
     EXPECT_EQ(PrescanMetaCharset(std::string(1100, ' ') + "<meta charset=koi8-r>"), "");
 }
 
-TEST(DecodeToUtf8, FollowsTheBrowserOrder) {
+TEST(DecodeToUtf8, FollowsTheBrowserOrder)
+{
     // Byte-order marks win and are removed.
     EXPECT_EQ(DecodeToUtf8("\xEF\xBB\xBF<p>\xC3\xA9"), "<p>\xC3\xA9");
     EXPECT_EQ(DecodeToUtf8(std::string("\xFF\xFE<\0p\0>\0\xE9\0", 10)), "<p>\xC3\xA9");
@@ -78,7 +81,8 @@ TEST(DecodeToUtf8, FollowsTheBrowserOrder) {
               std::string("<meta charset=utf-8>a\xEF\xBF\xBD\0b", 26));
 }
 
-TEST(RepairUtf8, ReplacesEachMaximalIllFormedPart) {
+TEST(RepairUtf8, ReplacesEachMaximalIllFormedPart)
+{
     EXPECT_EQ(RepairUtf8("a\xFF"
                          "b"),
               "a\xEF\xBF\xBD"
@@ -90,7 +94,8 @@ TEST(RepairUtf8, ReplacesEachMaximalIllFormedPart) {
     EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));
 }
 
-TEST(Utf16ToUtf8, PairsSurrogatesAndDropsAnOddByte) {
+TEST(Utf16ToUtf8, PairsSurrogatesAndDropsAnOddByte)
+{
     EXPECT_EQ(Utf16ToUtf8(std::string("\x3D\xD8\x00\xDE!", 5), false), "\xF0\x9F\x98\x80");
     EXPECT_EQ(Utf16ToUtf8(std::string("\x00\xD8"
                                       "a\0",
@@ -100,7 +105,8 @@ TEST(Utf16ToUtf8, PairsSurrogatesAndDropsAnOddByte) {
               "a");
 }
 
-TEST(ReadWholeFile, ReadsAsTheJobExpects) {
+TEST(ReadWholeFile, ReadsAsTheJobExpects)
+{
     TempDir dir;
     EXPECT_EQ(ReadWholeFile(dir / "missing.htm"), "");
     EXPECT_EQ(ReadWholeFile(dir.Write("empty.htm", "")), "empty file");
@@ -112,7 +118,8 @@ TEST(ReadWholeFile, ReadsAsTheJobExpects) {
     EXPECT_EQ(ReadWholeFile(dir.Write("nul.htm", std::string("a\0b", 3))), std::string("a\0b", 3));
 }
 
-TEST(ReadWholeFile, FailsWithTheReasonForWhatCannotBeRead) {
+TEST(ReadWholeFile, FailsWithTheReasonForWhatCannotBeRead)
+{
     TempDir dir;
     const std::string folder = dir.MakeDir("folder.htm");
     EXPECT_THROW(ReadWholeFile(folder), std::runtime_error);

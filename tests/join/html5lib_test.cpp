@@ -35,14 +35,16 @@ const std::set<std::string> KnownFailures = {
 #include "html5lib_known_failures.inc"
 };
 
-fs::path TestsFolder() {
+fs::path TestsFolder()
+{
     if (const char* overridden = std::getenv("TARVELLO_HTML5LIB_DIR")) {
         return fs::path(overridden) / "tree-construction";
     }
     return fs::path(TARVELLO_HTML5LIB_DIR) / "tree-construction";
 }
 
-std::vector<TreeTest> ReadTests(const fs::path& file) {
+std::vector<TreeTest> ReadTests(const fs::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -98,7 +100,8 @@ std::vector<TreeTest> ReadTests(const fs::path& file) {
     return tests;
 }
 
-std::string Prefix(HtmlNamespace ns) {
+std::string Prefix(HtmlNamespace ns)
+{
     switch (ns) {
     case HtmlNamespace::Svg:
         return "svg ";
@@ -110,7 +113,8 @@ std::string Prefix(HtmlNamespace ns) {
 }
 
 // The tree in html5lib's format, walked without recursion.
-std::string Dump(HtmlNode parent, const std::optional<HtmlDoctype>& doctype) {
+std::string Dump(HtmlNode parent, const std::optional<HtmlDoctype>& doctype)
+{
     std::string out;
     struct Item {
         HtmlNode node;
@@ -180,7 +184,8 @@ std::string Dump(HtmlNode parent, const std::optional<HtmlDoctype>& doctype) {
     return out;
 }
 
-std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {}) {
+std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {})
+{
     if (test.fragmentContext.empty()) {
         const HtmlDocument document = HtmlDocument::Parse(test.data, limits);
         return Dump(document.DocumentNode(), document.Doctype());
@@ -198,7 +203,8 @@ std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {}) {
     return Dump(fragment.FragmentRoot(), std::nullopt);
 }
 
-TEST(Html5libTreeConstruction, MatchesExceptKnownFailures) {
+TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
+{
     const fs::path folder = TestsFolder();
     if (!fs::is_directory(folder)) {
         GTEST_SKIP() << "html5lib tests not found at " << folder;

@@ -13,13 +13,15 @@ using Clock = std::chrono::steady_clock;
 using testing::TempDir;
 
 // Polls as the job's wait loops do; a failed load throws out of here.
-void WaitUntilLoaded(HtmlEngine& engine) {
+void WaitUntilLoaded(HtmlEngine& engine)
+{
     const auto giveUp = Clock::now() + std::chrono::seconds(60);
     while (engine.ReadyState() != platform::BrowserControl::ReadyStateComplete && Clock::now() < giveUp) {
     }
 }
 
-std::string LoadError(HtmlEngine& engine) {
+std::string LoadError(HtmlEngine& engine)
+{
     try {
         WaitUntilLoaded(engine);
     } catch (const std::runtime_error& failure) {
@@ -28,7 +30,8 @@ std::string LoadError(HtmlEngine& engine) {
     return "no failure";
 }
 
-TEST(HtmlEngine, BlankDocumentGainsAppendedBodyContent) {
+TEST(HtmlEngine, BlankDocumentGainsAppendedBodyContent)
+{
     HtmlEngine engine;
     engine.Navigate("about:blank");
     EXPECT_EQ(engine.ReadyState(), 4);
@@ -44,7 +47,8 @@ TEST(HtmlEngine, BlankDocumentGainsAppendedBodyContent) {
     EXPECT_EQ(engine.BodyInnerHtml(), "");
 }
 
-TEST(HtmlEngine, LoadsAFileOffTheCallingThread) {
+TEST(HtmlEngine, LoadsAFileOffTheCallingThread)
+{
     TempDir dir;
     const std::string page = dir.Write("page.htm", "<html><head><title>T</title><script>document.write('x')</script>"
                                                    "</head><body onload='alert(1)'><p>Hi<script>x()</script></body>");
@@ -55,7 +59,8 @@ TEST(HtmlEngine, LoadsAFileOffTheCallingThread) {
     EXPECT_EQ(engine.Document().Body().Attributes().at(0).value, "alert(1)");
 }
 
-TEST(HtmlEngine, ReportsAFailedLoadUntilTheNextNavigation) {
+TEST(HtmlEngine, ReportsAFailedLoadUntilTheNextNavigation)
+{
     TempDir dir;
     HtmlEngine engine;
     engine.Navigate(dir / "missing.htm");
@@ -69,7 +74,8 @@ TEST(HtmlEngine, ReportsAFailedLoadUntilTheNextNavigation) {
     EXPECT_EQ(engine.BodyInnerHtml(), "<p>ok</p>");
 }
 
-TEST(HtmlEngine, GivesUpOnASlowLoadPromptly) {
+TEST(HtmlEngine, GivesUpOnASlowLoadPromptly)
+{
     TempDir dir;
     std::string nested;
     for (int k = 0; k < 100000; ++k) {

@@ -9,28 +9,32 @@
 namespace tarvello::join {
 namespace {
 
-std::string BodyOf(const std::string& html) {
+std::string BodyOf(const std::string& html)
+{
     const HtmlDocument document = HtmlDocument::Parse(html);
     std::string out;
     SerializeChildren(document.Body(), out);
     return out;
 }
 
-std::string OuterOf(const std::string& html) {
+std::string OuterOf(const std::string& html)
+{
     const HtmlDocument document = HtmlDocument::Parse(html);
     std::string out;
     SerializeNode(document.DocumentElement(), out);
     return out;
 }
 
-TEST(Serializer, EscapesTextAndAttributeValues) {
+TEST(Serializer, EscapesTextAndAttributeValues)
+{
     EXPECT_EQ(BodyOf("<p>a &amp; &lt; &gt; &nbsp; \"q\" 'q'</p>"), "<p>a &amp; &lt; &gt; &nbsp; \"q\" 'q'</p>");
     EXPECT_EQ(BodyOf("<p title='a\"b&amp;c<d>e&nbsp;' id=x data-e=''>"),
               "<p title=\"a&quot;b&amp;c&lt;d&gt;e&nbsp;\" id=\"x\" data-e=\"\"></p>");
     EXPECT_EQ(BodyOf("<P CLASS=A>x</P><Custom-El>y</Custom-El>"), "<p class=\"A\">x</p><custom-el>y</custom-el>");
 }
 
-TEST(Serializer, WritesVoidElementsWithoutEndTags) {
+TEST(Serializer, WritesVoidElementsWithoutEndTags)
+{
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
               "<br><img src=\"x\"><input type=\"checkbox\" checked=\"\"><hr><wbr><p></p><embed>");
     EXPECT_EQ(BodyOf("<img src=a SRC=b alt=x src=c><svg viewbox='1' viewBox='2' xlink:href=h href=i>"),
@@ -39,7 +43,8 @@ TEST(Serializer, WritesVoidElementsWithoutEndTags) {
     EXPECT_EQ(BodyOf("<table><colgroup><col span=2></table>"), "<table><colgroup><col span=\"2\"></colgroup></table>");
 }
 
-TEST(Serializer, WritesRawTextUnescaped) {
+TEST(Serializer, WritesRawTextUnescaped)
+{
     EXPECT_EQ(BodyOf("<body><style>a>b{}</style><script>if (a<b && c) {}</script><xmp><&></xmp>"),
               "<style>a>b{}</style><script>if (a<b && c) {}</script><xmp><&></xmp>");
     // Scripting is enabled: <noscript> holds raw text, as in a browser.
@@ -50,7 +55,8 @@ TEST(Serializer, WritesRawTextUnescaped) {
     EXPECT_EQ(BodyOf("<pre>\n\nx</pre>"), "<pre>\nx</pre>");
 }
 
-TEST(Serializer, KeepsForeignNamesAndNamespacedAttributes) {
+TEST(Serializer, KeepsForeignNamesAndNamespacedAttributes)
+{
     EXPECT_EQ(BodyOf("<svg viewbox='0 0 1 1' preserveaspectratio=none><clippath/><foreignobject><p>x</p>"
                      "</foreignobject><a xlink:href=#x xml:lang=en></a><style>a&lt;</style></svg>"
                      "<math definitionurl=u><mi>x</mi><clippath></clippath></math>"),
@@ -61,7 +67,8 @@ TEST(Serializer, KeepsForeignNamesAndNamespacedAttributes) {
               "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns=\"http://www.w3.org/2000/svg\"></svg>");
 }
 
-TEST(Serializer, WritesTemplateContentsCommentsAndDoctype) {
+TEST(Serializer, WritesTemplateContentsCommentsAndDoctype)
+{
     EXPECT_EQ(BodyOf("<body><template><td>x</td></template><!--c-->"), "<template><td>x</td></template><!--c-->");
     EXPECT_EQ(OuterOf("<!DOCTYPE html><title>T</title><p>x"),
               "<html><head><title>T</title></head><body><p>x</p></body></html>");
@@ -71,7 +78,8 @@ TEST(Serializer, WritesTemplateContentsCommentsAndDoctype) {
     EXPECT_EQ(all, "<!DOCTYPE html><html><head></head><body><p>x</p></body></html>");
 }
 
-TEST(Serializer, AddsAppendedContentAfterTheLastChild) {
+TEST(Serializer, AddsAppendedContentAfterTheLastChild)
+{
     const HtmlDocument document = HtmlDocument::Parse("<body><p>a</p>");
     std::string out;
     SerializeNode(document.DocumentElement(), out, AppendedContent{document.Body(), "<i>b</i>"});
@@ -82,7 +90,8 @@ TEST(Serializer, AddsAppendedContentAfterTheLastChild) {
     EXPECT_EQ(blank, "<html><head></head><body>x</body></html>");
 }
 
-TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays) {
+TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays)
+{
     // No doctype, and a doctype whose identifiers lack the space between them: quirks, the table stays in <p>.
     EXPECT_EQ(BodyOf("<p><table></table>"), "<p><table></table></p>");
     const std::string frameset = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Frameset//EN\""
@@ -108,7 +117,8 @@ TEST(DocumentMode, ComesFromTheDoctypeAsTheStandardSays) {
     EXPECT_EQ(fragment(QuirksMode::NoQuirks), "<p></p><table></table>");
 }
 
-TEST(HtmlDocument, GivesHeadStylesAndBodyAttributes) {
+TEST(HtmlDocument, GivesHeadStylesAndBodyAttributes)
+{
     const HtmlDocument document =
         HtmlDocument::Parse("<head><style>p{color:red}</style><title>x</title><style>b{}</style></head>"
                             "<body bgcolor=white onload=go()><p>x");
@@ -119,7 +129,8 @@ TEST(HtmlDocument, GivesHeadStylesAndBodyAttributes) {
     EXPECT_EQ(attributes[1].value, "go()");
 }
 
-TEST(HtmlDocument, StopsAtItsLimits) {
+TEST(HtmlDocument, StopsAtItsLimits)
+{
     std::stop_source stop;
     stop.request_stop();
     EXPECT_THROW(
@@ -130,7 +141,8 @@ TEST(HtmlDocument, StopsAtItsLimits) {
         ParseInterrupted);
 }
 
-TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
+TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly)
+{
     EXPECT_EQ(SourceFixUp("<img SRC=\"ABOUT:pic.gif\">"), "<img src=\"pic.gif\">");
     EXPECT_EQ(SourceFixUp("<iframe src=\"about:blank\"></iframe>"), "<iframe src=\"blank\"></iframe>");
     EXPECT_EQ(SourceFixUp("<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"about:"),
@@ -144,7 +156,8 @@ TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly) {
 namespace tarvello::join {
 namespace {
 
-TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
+TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul)
+{
     const char text[] = "<p>a\0\0\0bcdefgh=\0\0\0ijk</p>";
     EXPECT_EQ(BodyOf(std::string(text, sizeof text - 1)), "<p>abcdefgh=ijk</p>");
     const char attribute[] = "<p title=\"\0x\">\0";
@@ -157,7 +170,8 @@ TEST(HtmlDocument, KeepsTextIntactAroundRunsOfNul) {
 namespace tarvello::join {
 namespace {
 
-TEST(HtmlDocument, DropsATagThatTheInputEndsIn) {
+TEST(HtmlDocument, DropsATagThatTheInputEndsIn)
+{
     for (const char* truncated :
          {"<p>x<sp", "<p>x<a b", "<p>x<a b=", "<p>x<a b=c", "<p>x<a b=\"c\"", "<p>x<br /", "<p>x<a b=\"c", "<p>x</p"}) {
         EXPECT_EQ(BodyOf(truncated), "<p>x</p>") << truncated;

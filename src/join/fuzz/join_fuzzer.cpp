@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     std::vector<std::string_view> pages;
     size_t at = 0;
