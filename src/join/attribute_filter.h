@@ -76,4 +76,48 @@ private:
     std::unordered_set<std::string> many_;
 };
 
+// One attribute as the DOM has it: its namespace prefix ("xlink", "xml", "xmlns" or none), its local name
+// and its value, all pointing into the parser's tree.
+struct DomAttribute {
+    std::string_view prefix;
+    std::string_view localName;
+    std::string_view value;
+};
+
+// Calls visit(const DomAttribute&) for each attribute of the element that the DOM has, in source order.
+template <typename Visit>
+void ForEachDomAttribute(myhtml_tree_node_t* node, Visit&& visit)
+{
+    AttributeFilter filter;
+    for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node); attr != nullptr;
+         attr = myhtml_attribute_next(attr)) {
+        if (!filter.Keep(attr)) {
+            continue;
+        }
+        size_t keyLength = 0;
+        size_t valueLength = 0;
+        const char* key = myhtml_attribute_key(attr, &keyLength);
+        const char* value = myhtml_attribute_value(attr, &valueLength);
+        DomAttribute attribute;
+        attribute.localName = std::string_view(key, keyLength); // Keep refuses nameless attributes
+        attribute.value = value == nullptr ? std::string_view() : std::string_view(value, valueLength);
+        switch (myhtml_attribute_namespace(attr)) {
+        case MyHTML_NAMESPACE_XLINK:
+            attribute.prefix = "xlink";
+            break;
+        case MyHTML_NAMESPACE_XML:
+            attribute.prefix = "xml";
+            break;
+        case MyHTML_NAMESPACE_XMLNS:
+            if (attribute.localName != "xmlns") {
+                attribute.prefix = "xmlns";
+            }
+            break;
+        default:
+            break;
+        }
+        visit(attribute);
+    }
+}
+
 } // namespace tarvello::join

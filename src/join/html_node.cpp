@@ -62,36 +62,10 @@ std::vector<HtmlAttribute> HtmlNode::Attributes() const
     if (Kind() != HtmlNodeKind::Element) {
         return attributes;
     }
-    AttributeFilter filter;
-    for (myhtml_tree_attr_t* attr = myhtml_node_attribute_first(node_); attr != nullptr;
-         attr = myhtml_attribute_next(attr)) {
-        if (!filter.Keep(attr)) {
-            continue;
-        }
-        size_t keyLength = 0;
-        size_t valueLength = 0;
-        const char* key = myhtml_attribute_key(attr, &keyLength);
-        const char* value = myhtml_attribute_value(attr, &valueLength);
-        HtmlAttribute attribute;
-        attribute.localName.assign(key == nullptr ? "" : key, key == nullptr ? 0 : keyLength);
-        attribute.value.assign(value == nullptr ? "" : value, value == nullptr ? 0 : valueLength);
-        switch (myhtml_attribute_namespace(attr)) {
-        case MyHTML_NAMESPACE_XLINK:
-            attribute.prefix = "xlink";
-            break;
-        case MyHTML_NAMESPACE_XML:
-            attribute.prefix = "xml";
-            break;
-        case MyHTML_NAMESPACE_XMLNS:
-            if (attribute.localName != "xmlns") {
-                attribute.prefix = "xmlns";
-            }
-            break;
-        default:
-            break;
-        }
-        attributes.push_back(std::move(attribute));
-    }
+    ForEachDomAttribute(node_, [&](const DomAttribute& dom) {
+        attributes.push_back(
+            HtmlAttribute{std::string(dom.prefix), std::string(dom.localName), std::string(dom.value)});
+    });
     return attributes;
 }
 

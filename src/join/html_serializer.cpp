@@ -66,44 +66,17 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
 {
     out += '<';
     AppendLocalName(out, node);
-    myhtml_tree_attr_t* first = myhtml_node_attribute_first(node);
-    if (first == nullptr) {
-        out += '>';
-        return;
-    }
-    AttributeFilter filter;
-    for (myhtml_tree_attr_t* attr = first; attr != nullptr; attr = myhtml_attribute_next(attr)) {
-        if (!filter.Keep(attr)) {
-            continue;
-        }
-        size_t keyLength = 0;
-        size_t valueLength = 0;
-        const char* key = myhtml_attribute_key(attr, &keyLength);
-        const char* value = myhtml_attribute_value(attr, &valueLength);
-        const std::string_view name = key == nullptr ? std::string_view() : std::string_view(key, keyLength);
+    ForEachDomAttribute(node, [&out](const DomAttribute& attribute) {
         out += ' ';
-        switch (myhtml_attribute_namespace(attr)) {
-        case MyHTML_NAMESPACE_XLINK:
-            out += "xlink:";
-            break;
-        case MyHTML_NAMESPACE_XML:
-            out += "xml:";
-            break;
-        case MyHTML_NAMESPACE_XMLNS:
-            if (name != "xmlns") {
-                out += "xmlns:";
-            }
-            break;
-        default:
-            break;
+        if (!attribute.prefix.empty()) {
+            out += attribute.prefix;
+            out += ':';
         }
-        out += name;
+        out += attribute.localName;
         out += "=\"";
-        if (value != nullptr) {
-            AppendEscaped(out, std::string_view(value, valueLength), true);
-        }
+        AppendEscaped(out, attribute.value, true);
         out += '"';
-    }
+    });
     out += '>';
 }
 
