@@ -69,13 +69,8 @@ public:
     // Text appended to every report of this handler, computed when the report is made.
     void SetExtraText(std::function<std::string()> extra) { extra_ = std::move(extra); }
 
-    // The number of the step that runs or ran last; 0 before the first.
-    int CurrentStep() const { return step_; }
     // How many steps failed so far.
     int Failures() const { return failures_; }
-
-    const std::string& Form() const { return form_; }
-    const std::string& Handler() const { return handler_; }
 
 private:
     void Fail(const std::string& description)

@@ -210,9 +210,12 @@ void Form1::SetListDragPointer(bool dragPointer)
         listView1_->setCursor(Qt::ArrowCursor);
         return;
     }
-    // The drag pointer is read when an entry is clicked, so a replaced file shows at the next click.
-    const auto image = LoadPointerImage(platform_.environment.ProgramFolder() + "/drag.ico");
-    listView1_->setCursor(image ? *image : QCursor(Qt::DragMoveCursor));
+    // Read once, at the first entry click, not at every click.
+    if (!dragPointer_) {
+        const auto image = LoadPointerImage(platform_.environment.ProgramFolder() + "/drag.ico");
+        dragPointer_ = image ? *image : QCursor(Qt::DragMoveCursor);
+    }
+    listView1_->setCursor(*dragPointer_);
 }
 
 void Form1::PushButton4_Click()

@@ -104,6 +104,7 @@ private:
     RunningOperation running_;
     MainWindowContext context_;
     FormPointer* pointer_ = nullptr;
+    std::optional<QCursor> dragPointer_;
     ListDrag drag_;
     Splash* splash_ = nullptr;
     std::unique_ptr<join::HtmlEngine> webBrowser1_;

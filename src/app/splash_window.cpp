@@ -192,7 +192,7 @@ void Splash::Pause(double seconds)
 {
     const double start = platform_.clock.Seconds();
     while (platform_.clock.Seconds() - start < seconds) {
-        platform_.eventLoop.DoEvents();
+        platform_.eventLoop.DoEventsAndWait(0.005);
     }
 }
 

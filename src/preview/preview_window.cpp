@@ -186,7 +186,7 @@ void Form2::ShowPreview()
         steps.Run(108, [&] {
             const double start = platform_.clock.Seconds();
             while (!FileExists(path) && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
-                platform_.eventLoop.DoEvents();
+                platform_.eventLoop.DoEventsAndWait(0.005);
             }
         });
         previewPath_ = path;
@@ -194,7 +194,7 @@ void Form2::ShowPreview()
         steps.Run(112, [&] {
             const double start = platform_.clock.Seconds();
             while (!previewLoaded_ && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
-                platform_.eventLoop.DoEvents();
+                platform_.eventLoop.DoEventsAndWait(0.005);
             }
         });
     }

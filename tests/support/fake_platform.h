@@ -133,6 +133,7 @@ public:
             onDoEvents();
         }
     }
+    void DoEventsAndWait(double) override { DoEvents(); }
     void EndProgram() override { ++endProgramCalls; }
     int doEventsCalls = 0;
     int endProgramCalls = 0;

@@ -6,12 +6,15 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSettings>
 #include <QTime>
+#include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +34,14 @@ bool QtShell::OpenFolder(const std::string& folder)
 void QtEventLoop::DoEvents()
 {
     QCoreApplication::processEvents();
+}
+
+void QtEventLoop::DoEventsAndWait(double seconds)
+{
+    // Handles events as they come for that long, sleeping in between.
+    QEventLoop loop;
+    QTimer::singleShot(std::max(1, static_cast<int>(seconds * 1000)), &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void QtEventLoop::EndProgram()

@@ -22,6 +22,7 @@ public:
 class QtEventLoop final : public platform::EventLoop {
 public:
     void DoEvents() override;
+    void DoEventsAndWait(double seconds) override;
     void EndProgram() override;
 };
 
