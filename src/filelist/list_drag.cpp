@@ -47,13 +47,13 @@ void ListDrag::MouseMove(int x, int y)
     if (dropTarget <= 0 || dragged == 0 || list_.Locked()) {
         return;
     }
+    const std::string draggedPath = list_.PathAt(dragged);
+    const std::string targetPath = list_.PathAt(dropTarget);
     // Over the dragged entry itself or over a duplicate of its path nothing changes.
-    if (list_.PathAt(dragged) == list_.PathAt(dropTarget)) {
+    if (draggedPath == targetPath) {
         return;
     }
 
-    const std::string draggedPath = list_.PathAt(dragged);
-    const std::string targetPath = list_.PathAt(dropTarget);
     list_.SetText(dragged, targetPath);
     list_.SetText(dropTarget, draggedPath);
     list_.Select(dropTarget);
