@@ -4,8 +4,9 @@
 //
 //     tarvello_join_bench [RUNS]
 
-#include "join/file_join.h"
-#include "join/html_document.h"
+#include "engine/html_document.h"
+#include "engine/html_engine.h"
+#include "join/streaming_join.h"
 
 #include <algorithm>
 #include <chrono>
@@ -139,6 +140,22 @@ Timing TimeIt(int runs, const std::function<void()>& work)
     return {Median(wall), Median(cpu)};
 }
 
+// The whole job of the command line with a given number of jobs, writing to a file.
+Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs)
+{
+    const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
+    tarvello::join::StreamingJoinSettings settings;
+    settings.engine.jobs = jobs;
+    const Timing timing = TimeIt(runs, [&] {
+        std::ofstream out(output, std::ios::binary | std::ios::trunc);
+        tarvello::join::JoinFiles(
+            paths, [&](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); },
+            settings);
+    });
+    fs::remove(output);
+    return timing;
+}
+
 void Measure(const char* name, const std::vector<std::string>& paths, const std::vector<std::string>& pages, int runs)
 {
     size_t bytes = 0;
@@ -146,27 +163,27 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
         bytes += page.size();
     }
     const double megabytes = static_cast<double>(bytes) / 1e6;
+    const double files = static_cast<double>(pages.size());
     const Timing parse = TimeIt(runs, [&] {
         for (const auto& page : pages) {
-            const auto document = tarvello::join::HtmlDocument::Parse(page);
+            const auto document = tarvello::engine::HtmlDocument::Parse(page);
         }
     });
-    const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
-    const Timing job = TimeIt(runs, [&] {
-        std::ofstream out(output, std::ios::binary | std::ios::trunc);
-        tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        });
-    });
-    fs::remove(output);
-    const double files = static_cast<double>(pages.size());
+    const unsigned processors = tarvello::engine::HtmlEngine::WorkersFor(0);
+    const Timing one = TimeJob(runs, paths, 1);
+    const Timing all = TimeJob(runs, paths, processors);
     std::printf("%s: %zu files, %.1f MB\n", name, pages.size(), megabytes);
-    std::printf("  wall clock  parse-only %6.1f MB/s %7.1f files/s | whole job %6.1f MB/s %7.1f files/s | %3.0f%%\n",
-                megabytes / parse.wall, files / parse.wall, megabytes / job.wall, files / job.wall,
-                100.0 * parse.wall / job.wall);
-    std::printf("  processor   parse-only %6.1f MB/s %7.1f files/s | whole job %6.1f MB/s %7.1f files/s | %3.0f%%\n",
-                megabytes / parse.cpu, files / parse.cpu, megabytes / job.cpu, files / job.cpu,
-                100.0 * parse.cpu / job.cpu);
+    auto line = [&](const char* what, const Timing& timing) {
+        std::printf("  %-22s wall %6.1f MB/s %7.1f files/s (%3.0f%% of parse-only) | processor %6.1f MB/s\n", what,
+                    megabytes / timing.wall, files / timing.wall, 100.0 * parse.wall / timing.wall,
+                    megabytes / timing.cpu);
+    };
+    line("parse-only, one core", parse);
+    line("whole job, 1 job", one);
+    char label[64];
+    std::snprintf(label, sizeof label, "whole job, %u jobs", processors);
+    line(label, all);
+    std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
 }
 
 } // namespace

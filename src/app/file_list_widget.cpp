@@ -1,8 +1,8 @@
 #include "app/file_list_widget.h"
 
-#include "app/twips.h"
 #include "filelist/file_list.h"
 #include "platform/qt/qt_strings.h"
+#include "platform/qt/twips.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

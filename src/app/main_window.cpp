@@ -1,26 +1,23 @@
 #include "app/main_window.h"
 
 #include "app/file_list_widget.h"
-#include "app/fonts.h"
-#include "app/handler_steps.h"
 #include "app/home_page.h"
 #include "app/icon_button.h"
-#include "app/pointer_image.h"
-#include "app/shared_procedures.h"
 #include "app/skin.h"
 #include "app/splash_window.h"
-#include "app/twips.h"
-#include "app/window_procedures.h"
+#include "core/handler_steps.h"
+#include "core/shared_procedures.h"
 #include "filelist/add_files.h"
 #include "filelist/add_folder.h"
 #include "filelist/drop_files.h"
 #include "filelist/load_samples.h"
 #include "filelist/reorder.h"
-#include "join/document_engine_factory.h"
-#include "join/html_engine.h"
-#include "join/join_pipeline.h"
-#include "join/word_procedures.h"
+#include "join/start_joining.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/pointer_image.h"
 #include "platform/qt/qt_strings.h"
+#include "platform/qt/twips.h"
+#include "platform/qt/window_procedures.h"
 #include "preview/preview_window.h"
 
 #include <QCloseEvent>
@@ -34,7 +31,7 @@
 #include <stdexcept>
 
 namespace tarvello {
-Form1::Form1(platform::Platform& platform, QWidget* parent)
+Form1::Form1(platform::Platform& platform, join::WordRoute& word, QWidget* parent)
     : QWidget(parent)
     , platform_(platform)
     , reporter_(platform.messageBox)
@@ -42,16 +39,11 @@ Form1::Form1(platform::Platform& platform, QWidget* parent)
     , drag_(
           fileList_, platform.cursor,
           ListDrag::Hooks{[this](bool dragPointer) { SetListDragPointer(dragPointer); }, [this] { Form_MouseMove(); }})
+    , word_(word)
 {
     setObjectName(QStringLiteral("Form1"));
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
-    webBrowser1_ = std::make_unique<join::HtmlEngine>();
-    webBrowser2_ = std::make_unique<join::HtmlEngine>();
-    wordFactory_ = std::make_unique<join::DocumentEngineFactory>(platform.clipboard);
-    ownWord_ =
-        std::make_unique<join::WordProcedures>(*wordFactory_, [this] { SetPointer(platform::MousePointer::Busy); });
-    word_ = ownWord_.get();
     CreateControls();
     ConnectHandlers();
 }
@@ -235,8 +227,7 @@ void Form1::PushButton1_Click()
 
 void Form1::PushButton2_Click()
 {
-    join::JoinEngines engines{*webBrowser1_, *webBrowser2_, *word_};
-    join::StartJoining(context_, engines, *this);
+    join::StartJoining(context_, word_, *this, joinOptions_);
 }
 
 Form2& Form1::LoadedPreviewWindow()

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "app/failure_report.h"
-#include "app/form_pointer.h"
-#include "app/main_window_context.h"
-#include "app/running_operation.h"
+#include "core/failure_report.h"
+#include "core/main_window_context.h"
+#include "core/running_operation.h"
 #include "filelist/file_list.h"
 #include "filelist/list_drag.h"
+#include "join/join_options.h"
 #include "join/join_windows.h"
 #include "join/word_route.h"
 #include "platform/platform.h"
+#include "platform/qt/form_pointer.h"
 #include "platform/window_pointer.h"
 
 #include <QCursor>
@@ -27,10 +28,6 @@ namespace tarvello {
 class FileListWidget;
 class Form2;
 class Splash;
-namespace join {
-class DocumentEngineFactory;
-class HtmlEngine;
-} // namespace join
 
 // The main window: the file list, the buttons that fill, order and join it, and the progress bar.
 // It owns its controls and turns their events into the handlers below; the work behind each handler lives
@@ -39,7 +36,8 @@ class Form1 final : public QWidget, public platform::WindowPointer, private join
     Q_OBJECT
 
 public:
-    explicit Form1(platform::Platform& platform, QWidget* parent = nullptr);
+    // The word processor behind the Word route must outlive the window.
+    Form1(platform::Platform& platform, join::WordRoute& word, QWidget* parent = nullptr);
     ~Form1() override;
     Q_DISABLE_COPY_MOVE(Form1)
 
@@ -77,8 +75,9 @@ public:
     ListDrag& Drag() { return drag_; }
     // The preview window, once the first join has made it.
     Form2* PreviewWindow() { return form2_.get(); }
-    // The word processor behind the Word route (the program's own unless a test gives another).
-    void SetWordRoute(join::WordRoute& word) { word_ = &word; }
+    // What the next join does beyond appending every file's body.
+    const join::JoinOptions& JoinOptions() const { return joinOptions_; }
+    void SetJoinOptions(const join::JoinOptions& options) { joinOptions_ = options; }
     Splash& SplashWindow() { return *splash_; }
 
 protected:
@@ -107,11 +106,8 @@ private:
     std::optional<QCursor> dragPointer_;
     ListDrag drag_;
     Splash* splash_ = nullptr;
-    std::unique_ptr<join::HtmlEngine> webBrowser1_;
-    std::unique_ptr<join::HtmlEngine> webBrowser2_;
-    std::unique_ptr<join::DocumentEngineFactory> wordFactory_;
-    std::unique_ptr<join::WordRoute> ownWord_;
-    join::WordRoute* word_ = nullptr;
+    join::WordRoute& word_;
+    join::JoinOptions joinOptions_;
     std::unique_ptr<Form2> form2_;
 
     FileListWidget* listView1_ = nullptr;

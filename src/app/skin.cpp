@@ -1,7 +1,7 @@
 #include "app/skin.h"
 
-#include "app/window_procedures.h"
 #include "platform/qt/qt_strings.h"
+#include "platform/qt/window_procedures.h"
 
 #include <QFile>
 #include <QWidget>

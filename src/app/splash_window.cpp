@@ -1,9 +1,9 @@
 #include "app/splash_window.h"
 
-#include "app/fonts.h"
-#include "app/window_procedures.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/window_procedures.h"
 
-#include "app/wildcard.h"
+#include "core/wildcard.h"
 
 #include <QCheckBox>
 #include <QFrame>

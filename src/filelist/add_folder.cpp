@@ -1,7 +1,7 @@
 #include "filelist/add_folder.h"
 
-#include "app/handler_steps.h"
-#include "app/wildcard.h"
+#include "core/handler_steps.h"
+#include "core/wildcard.h"
 #include "filelist/add_files.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "filelist/drop_files.h"
 
-#include "app/handler_steps.h"
+#include "core/handler_steps.h"
 #include "filelist/add_files.h"
 #include "filelist/add_folder.h"
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/listed_files.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,7 +13,7 @@ class FileListView;
 // The ordered list of input files. An entry is only its text, the path exactly as it was added; duplicates
 // are allowed and the list is never sorted. Positions count from 1. Operations on a position that does not
 // exist throw std::out_of_range with a plain description.
-class FileList {
+class FileList final : public ListedFiles {
 public:
     FileList() = default;
     FileList(const FileList&) = delete;
@@ -20,9 +22,9 @@ public:
     // The control that shows the list, or nullptr. It is told of every change.
     void SetView(FileListView* view) { view_ = view; }
 
-    void Append(const std::string& path);
-    int Count() const { return static_cast<int>(entries_.size()); }
-    const std::string& PathAt(int position) const;
+    void Append(const std::string& path) override;
+    int Count() const override { return static_cast<int>(entries_.size()); }
+    const std::string& PathAt(int position) const override;
     int SelectedIndex() const { return selected_; }
     // The text of the selected entry; throws when no entry is selected.
     const std::string& SelectedText() const;
@@ -39,8 +41,8 @@ public:
     int HitTest(int x, int y) const;
 
     // While locked (a join reads the list) every change throws with a plain description.
-    void SetLocked(bool locked) { locked_ = locked; }
-    bool Locked() const { return locked_; }
+    void SetLocked(bool locked) override { locked_ = locked; }
+    bool Locked() const override { return locked_; }
 
     const std::vector<std::string>& Entries() const { return entries_; }
 

@@ -1,6 +1,6 @@
 #include "filelist/load_samples.h"
 
-#include "app/handler_steps.h"
+#include "core/handler_steps.h"
 #include "filelist/add_folder.h"
 
 namespace tarvello {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/main_window_context.h"
+#include "core/main_window_context.h"
 
 namespace tarvello {
 

@@ -1,6 +1,6 @@
 #include "filelist/reorder.h"
 
-#include "app/handler_steps.h"
+#include "core/handler_steps.h"
 
 #include <string>
 

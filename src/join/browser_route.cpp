@@ -1,69 +1,77 @@
 #include "join/browser_route.h"
 
-#include "app/shared_procedures.h"
-#include "join/source_fix_up.h"
+#include "join/joined_document.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace tarvello::join {
 namespace {
 
-// One wait loop: test that the control is not ready, yield, test again. A failing test is reported
-// once with its number, as every failed step is. The failure rules would then have the loop go on inside
-// what the test guards, yield and test again; but a load that failed stays failed, so that would report
-// the same failure forever. Instead a failed test ends the wait and tells the caller, which lets that
-// file contribute nothing and goes on with the next one. Returns false when the test failed.
-bool WaitUntilReady(HandlerSteps& steps, int testStep, int yieldStep, platform::BrowserControl& control,
-                    const std::function<void()>& doEvents)
-{
-    for (;;) {
-        const int failuresBefore = steps.Failures();
-        const bool notReady =
-            steps.Test(testStep, [&] { return control.ReadyState() != platform::BrowserControl::ReadyStateComplete; });
-        if (steps.Failures() != failuresBefore) {
-            return false;
-        }
-        if (!notReady) {
-            return true;
-        }
-        steps.Run(yieldStep, [&] { doEvents(); });
-    }
-}
+// How long one wait for a page blocks before the route yields again: short enough that the window stays
+// responsive, long enough that a command line without an event loop does not spin.
+constexpr auto WaitSlice = std::chrono::milliseconds(40);
 
 } // namespace
 
 void RunBrowserRoute(BrowserRouteContext& context)
 {
     HandlerSteps& steps = context.steps;
-    steps.Run(152, [&] { context.webBrowser1.Navigate("about:blank"); });
-    WaitUntilReady(steps, 154, 156, context.webBrowser1, context.doEvents);
+    JoinedDocument document(context.write);
+    steps.Run(152, [&] { document.Begin(); });
 
     int n = 0;
-    steps.Run(158, [&] { n = context.count(); });
+    std::vector<std::string> paths;
+    steps.Run(158, [&] {
+        n = context.list.Count();
+        paths.reserve(static_cast<size_t>(n));
+        for (int i = 1; i <= n; ++i) {
+            paths.push_back(context.list.PathAt(i));
+        }
+    });
+    engine::HtmlEngine engine(paths, PrepareForAppending, context.engine);
+
     for (int i = 1; i <= n; ++i) {
         steps.Run(160, [&] {
-            const int count = context.count();
+            const int count = context.list.Count();
             if (count == 0) {
                 throw std::runtime_error("Division by zero.");
             }
             const double percent = static_cast<double>(i) / count * 100.0;
-            context.progress(static_cast<int>(percent));
+            context.progress(i, static_cast<int>(percent));
         });
-        std::string path;
-        steps.Run(162, [&] { path = context.pathAt(i); });
-        steps.Run(164, [&] { context.webBrowser2.Navigate(path); });
-        if (!WaitUntilReady(steps, 166, 168, context.webBrowser2, context.doEvents)) {
-            continue; // the file's load failed and was reported; it contributes nothing
+        // The wait loop: test that the page is not ready, yield, test again. A page that failed is
+        // reported once and contributes nothing; a failed test would otherwise be reported forever.
+        std::optional<std::string> page;
+        bool failed = false;
+        for (;;) {
+            const int failuresBefore = steps.Failures();
+            const bool notReady = steps.Test(166, [&] {
+                page = engine.Take(static_cast<size_t>(i - 1), WaitSlice);
+                return !page.has_value();
+            });
+            if (steps.Failures() != failuresBefore) {
+                failed = true;
+                break;
+            }
+            if (!notReady) {
+                break;
+            }
+            steps.Run(168, [&] { context.doEvents(); });
         }
-        steps.Run(170,
-                  [&] { context.webBrowser1.InsertAdjacentHtml("beforeEnd", context.webBrowser2.BodyInnerHtml()); });
-        WaitUntilReady(steps, 172, 174, context.webBrowser2, context.doEvents);
+        if (!failed) {
+            steps.Run(170, [&] { document.Append(*page); });
+        }
+        // One yield per file at least, so the window repaints its progress and stays responsive while
+        // pages that were prepared ahead are appended one after another.
+        steps.Run(174, [&] { context.doEvents(); });
     }
 
-    // The job file is created (or emptied) first, then written whole; it gets no line break at its end.
-    steps.Run(178, [&] { WriteTextFile(context.jobFilePath, std::string()); });
-    steps.Run(180, [&] { WriteTextFile(context.jobFilePath, SourceFixUp(context.webBrowser1.DocumentOuterHtml())); });
-    steps.Run(182, [] {});
+    steps.Run(178, [&] { context.createJobFile(); });
+    steps.Run(180, [&] {
+        document.Finish();
+        context.completeJobFile();
+    });
 }
 
 } // namespace tarvello::join

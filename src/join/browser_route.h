@@ -1,28 +1,34 @@
 #pragma once
 
-#include "app/handler_steps.h"
-#include "platform/browser_control.h"
+#include "core/handler_steps.h"
+#include "core/listed_files.h"
+#include "engine/html_engine.h"
+#include "join/join_options.h"
 
 #include <functional>
-#include <string>
+#include <string_view>
 
 namespace tarvello::join {
 
-// What the browser route of "Start Joining" works with; the numbered steps report through steps.
+// What the browser route of a join works with. The window and the command line fill it differently: the
+// window yields to its event loop, shows the progress bar and writes the job file; the command line writes
+// the document as it grows.
 struct BrowserRouteContext {
-    HandlerSteps& steps;                    // report-and-go-on, numbers as in the job's table
-    platform::BrowserControl& webBrowser1;  // the result document
-    platform::BrowserControl& webBrowser2;  // loads each file
-    std::function<int()> count;             // the file list's Count, read anew where the job says
-    std::function<std::string(int)> pathAt; // 1-based
-    std::function<void()> doEvents;         // yield once
-    std::function<void(int)> progress;      // ProgressBar1 := i / Count * 100 (double, truncated to int)
-    std::string jobFilePath;
+    HandlerSteps& steps;                                     // numbers as in the join's table
+    const ListedFiles& list;                                 // locked while the job runs
+    std::function<void()> doEvents;                          // yield once
+    std::function<void(int position, int percent)> progress; // as file `position` (1-based) is begun
+    std::function<void(std::string_view)> write;             // the joined document, piece by piece
+    std::function<void()> createJobFile;                     // before the document is complete
+    std::function<void()> completeJobFile;                   // once it is complete
+    engine::HtmlEngineSettings engine;
+    JoinOptions options;
 };
 
-// Steps 152 to 182: a blank document in webBrowser1, every listed file loaded in webBrowser2 and its
-// body content appended to the blank document's body, in list order; then the whole document, with its
-// "about:" src prefixes removed, written to the job file.
+// Steps 152 to 182: the blank document, every listed file's body content appended to its body in list
+// order, then its end, with "about:" src prefixes removed. The engine loads and prepares the files ahead,
+// on several threads; the route takes them in order, yielding while it waits. A file that cannot be loaded
+// is reported once (step 166) and contributes nothing.
 void RunBrowserRoute(BrowserRouteContext& context);
 
 } // namespace tarvello::join

@@ -1,27 +1,53 @@
 #include "join/word_route.h"
 
-#include "join/read_whole_file.h"
-
-#include <algorithm>
-#include <string_view>
+#include "core/ascii.h"
+#include "engine/read_whole_file.h"
+#include "word/document_content.h"
 
 namespace tarvello::join {
-namespace {
-
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 bool IsWordHtml(const std::string& path)
 {
-    const std::string text = ReadWholeFile(path);
-    const std::string_view marker(WordMarker);
-    const auto found = std::search(text.begin(), text.end(), marker.begin(), marker.end(),
-                                   [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
-    return found != text.end();
+    return FindIgnoringAsciiCase(engine::ReadWholeFile(path), word::WordMarker) != std::string_view::npos;
+}
+
+bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents)
+{
+    bool wordFlag = false;
+    steps.Run(108, [&] { wordFlag = false; });
+    for (int i = 1, last = list.Count(); i <= last; ++i) { // 110, 120
+        std::string path;
+        steps.Run(112, [&] { doEvents(); });
+        steps.Run(114, [&] { path = list.PathAt(i); });
+        if (steps.Test(116, [&] { return IsWordHtml(path); })) {
+            steps.Run(118, [&] { wordFlag = true; });
+            break;
+        }
+    }
+    return wordFlag;
+}
+
+void RunWordRoute(WordRouteContext& context)
+{
+    HandlerSteps& steps = context.steps;
+    const ListedFiles& list = context.list;
+    for (int i = 1, last = list.Count(); i <= last; ++i) { // 124, 150
+        std::string path;
+        steps.Run(126, [&] { context.progress(i, static_cast<int>(static_cast<double>(i) / list.Count() * 100.0)); });
+        steps.Run(128, context.busy);
+        steps.Run(130, [&] { path = list.PathAt(i); });
+        steps.Run(132, context.busy);
+        steps.Run(134, [&] { context.word.WordCopyFile(path); });
+        steps.Run(136, context.busy);
+        if (steps.Test(138, [&] { return i == 1; })) {
+            steps.Run(140, [&] { context.word.WordStartJoin(context.jobFilePath); });
+        } else if (steps.Test(142, [&] { return i == list.Count(); })) {
+            steps.Run(144, [&] { context.word.WordAppendLast(context.jobFilePath); });
+        } else {
+            steps.Run(146, [&] { context.word.WordAppendMiddle(context.jobFilePath); });
+        }
+        steps.Run(148, context.busy);
+    }
 }
 
 } // namespace tarvello::join

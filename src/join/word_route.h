@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/handler_steps.h"
+#include "core/listed_files.h"
+
+#include <functional>
 #include <string>
 
 namespace tarvello::join {
 
-// Microsoft Word marks the HTML it saves with this element.
-inline constexpr const char* WordMarker = "<meta name=ProgId content=Word.Document>";
-
-// True when the file's text (as ReadWholeFile gives it) holds the Word marker anywhere, letter case
+// True when the file's text (as ReadWholeFile gives it) holds the Word marker (word::WordMarker) anywhere, letter case
 // ignored. False for a missing or empty file. Throws when the file cannot be read.
 bool IsWordHtml(const std::string& path);
 
@@ -22,5 +23,24 @@ public:
     virtual void WordAppendMiddle(const std::string& jobFilePath) = 0;
     virtual void WordAppendLast(const std::string& jobFilePath) = 0;
 };
+
+// Steps 110 to 120: whether the list goes through the word processor. The files are scanned in order until
+// one carries the Word marker; a file whose scan fails counts as carrying it.
+bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents);
+
+// What the Word route of a join works with.
+struct WordRouteContext {
+    HandlerSteps& steps;
+    const ListedFiles& list;
+    WordRoute& word;
+    std::string jobFilePath;
+    std::function<void(int position, int percent)> progress; // as file `position` (1-based) is begun
+    std::function<void()> busy;                              // the busy pointer, where the job sets it
+};
+
+// Steps 124 to 150: every listed file copied and then pasted into the job file by the procedure its place
+// calls for (the first starts the job, the last ends it, the others are appended). A failed procedure is
+// reported and the job goes on.
+void RunWordRoute(WordRouteContext& context);
 
 } // namespace tarvello::join

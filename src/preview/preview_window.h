@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/failure_report.h"
-#include "app/form_pointer.h"
+#include "core/failure_report.h"
 #include "platform/platform.h"
+#include "platform/qt/form_pointer.h"
 #include "platform/window_pointer.h"
 
 #include <QCursor>

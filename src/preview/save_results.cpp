@@ -1,7 +1,7 @@
 #include "preview/save_results.h"
 
-#include "app/handler_steps.h"
-#include "app/shared_procedures.h"
+#include "core/handler_steps.h"
+#include "core/shared_procedures.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
 

@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "support/word_processor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -49,7 +50,8 @@ protected:
 
     TempDir programFolder;
     FakePlatform fake;
-    Form1 form{fake.platform};
+    testing::WordProcessor word{fake.clipboard};
+    Form1 form{fake.platform, word.route};
 };
 
 TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)

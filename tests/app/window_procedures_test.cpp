@@ -1,9 +1,9 @@
 #include "app/home_page.h"
-#include "app/pointer_image.h"
 #include "app/skin.h"
-#include "app/window_procedures.h"
+#include "platform/qt/pointer_image.h"
 #include "platform/qt/qt_dialogs.h"
 #include "platform/qt/qt_services.h"
+#include "platform/qt/window_procedures.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 

@@ -56,5 +56,20 @@ check "the first document is followed by a page break" grep -q "page-break-befor
 check "both documents are in it" sh -c "grep -q '<p>one</p>' '$work/out' && grep -q 'Minutes' '$work/out'"
 check "no temporary folder is left behind" sh -c "! ls -d \"\${TMPDIR:-/tmp}\"/tarvello-join-* >/dev/null 2>&1"
 
+"$join" --help | grep -q "Usage: tarvello-join"
+check "--help starts with the usage line" test $? -eq 0
+"$join" --jobs 0 "$work/a.htm" >/dev/null 2>&1
+check "a job count of 0 is bad usage (exit 2)" test $? -eq 2
+"$join" --jobs 1 "$work/a.htm" "$work/b.htm" >"$work/one" && "$join" -j 4 "$work/a.htm" "$work/b.htm" >"$work/four"
+check "the number of jobs does not change the document" cmp -s "$work/one" "$work/four"
+
+# The output is replaced in one step: a write that fails half-way (a file-size limit) leaves the old file.
+echo old >"$work/keep.htm"
+head -c 300000 /dev/zero | tr '\0' 'x' | sed 's/^/<p>/' >"$work/big.htm"
+(trap '' XFSZ; ulimit -f 64; "$join" -o "$work/keep.htm" "$work/big.htm" 2>"$work/err")
+check "a failed write exits 2" test $? -eq 2
+check "a failed write leaves the old file as it was" test "$(cat "$work/keep.htm")" = old
+check "a failed write leaves no temporary file" sh -c "! ls -A '$work' | grep -q '^\.keep'"
+
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

@@ -1,6 +1,6 @@
 #include "filelist/add_files.h"
 
-#include "main_window_harness.h"
+#include "support/main_window_harness.h"
 
 #include <gtest/gtest.h>
 

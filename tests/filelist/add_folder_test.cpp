@@ -1,7 +1,7 @@
 #include "filelist/add_folder.h"
 
 #include "filelist/drop_files.h"
-#include "main_window_harness.h"
+#include "support/main_window_harness.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

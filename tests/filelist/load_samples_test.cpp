@@ -1,5 +1,5 @@
 #include "filelist/load_samples.h"
-#include "main_window_harness.h"
+#include "support/main_window_harness.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

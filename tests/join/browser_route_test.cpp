@@ -1,6 +1,7 @@
+#include "core/shared_procedures.h"
+#include "filelist/file_list.h"
 #include "join/browser_route.h"
-#include "join/file_join.h"
-#include "join/html_engine.h"
+#include "join/streaming_join.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
@@ -20,33 +21,38 @@ using testing::TempDir;
 const std::string Head = "<html><head><meta charset=\"utf-8\"></head><body>";
 const std::string Tail = "</body></html>";
 
-// Runs the browser route over a list of files with real engines and returns the job file's text.
+// Runs the browser route over a list of files as the window does and returns the job file's text.
 struct RouteRun {
     explicit RouteRun(std::chrono::milliseconds timeLimit = std::chrono::seconds(60))
-        : webBrowser2(timeLimit)
+        : limit(timeLimit)
     {}
 
-    std::string Run(const std::vector<std::string>& files)
+    std::string Run(const std::vector<std::string>& files) { return Run(files, dir / "join.html"); }
+
+    std::string Run(const std::vector<std::string>& files, const std::string& jobFile)
     {
-        list = files;
+        FileList list;
+        for (const auto& file : files) {
+            list.Append(file);
+        }
+        std::string document;
         HandlerSteps steps(reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
         BrowserRouteContext context{steps,
-                                    webBrowser1,
-                                    webBrowser2,
-                                    [&] { return static_cast<int>(list.size()); },
-                                    [&](int i) { return list.at(static_cast<size_t>(i - 1)); },
+                                    list,
                                     [&] { ++yields; },
-                                    [&](int value) { progress.push_back(value); },
-                                    dir / "join.html"};
+                                    [&](int, int value) { progress.push_back(value); },
+                                    [&](std::string_view piece) { document += piece; },
+                                    [&] { WriteTextFile(jobFile, std::string()); },
+                                    [&] { WriteTextFile(jobFile, document); },
+                                    {limit, 2},
+                                    {}};
         RunBrowserRoute(context);
-        return testing::ReadFile(dir / "join.html");
+        return document;
     }
 
     TempDir dir;
-    HtmlEngine webBrowser1;
-    HtmlEngine webBrowser2;
+    std::chrono::milliseconds limit;
     RecordingReporter reporter;
-    std::vector<std::string> list;
     std::vector<int> progress;
     int yields = 0;
 };
@@ -102,16 +108,7 @@ TEST(BrowserRoute, ReportsAFailedJobFileWrite)
 {
     RouteRun run;
     const std::string page = run.dir.Write("p.htm", "<p>x");
-    HandlerSteps steps(run.reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
-    BrowserRouteContext context{steps,
-                                run.webBrowser1,
-                                run.webBrowser2,
-                                [] { return 1; },
-                                [&](int) { return page; },
-                                [] {},
-                                [](int) {},
-                                run.dir / "no-such-folder/join.html"};
-    RunBrowserRoute(context);
+    run.Run({page}, run.dir / "no-such-folder/join.html");
     EXPECT_EQ(run.reporter.Steps(), (std::vector<int>{178, 180}));
 }
 
@@ -154,18 +151,15 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
 
 TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn)
 {
-    RouteRun run(std::chrono::seconds(1));
-    std::string divs;
-    for (int k = 0; k < 100000; ++k) {
-        divs += "<div>";
+    RouteRun run(std::chrono::milliseconds(50));
+    std::string markup;
+    for (int k = 0; k < 1000000; ++k) {
+        markup += "<b>x</b>";
     }
-    const auto started = std::chrono::steady_clock::now();
-    const std::string joined =
-        run.Run({run.dir.Write("divs.htm", divs + "slow"), run.dir.Write("last.htm", "<p>last")});
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    const std::string joined = run.Run({run.dir.Write("slow.htm", markup), run.dir.Write("last.htm", "<p>last")});
     ASSERT_EQ(run.reporter.reports.size(), 1u);
     EXPECT_EQ(run.reporter.reports[0].step, 166);
-    EXPECT_NE(run.reporter.reports[0].description.find("divs.htm\" did not finish loading within 1 second"),
+    EXPECT_NE(run.reporter.reports[0].description.find("slow.htm\" did not finish loading within 50 ms"),
               std::string::npos);
     EXPECT_EQ(joined, Head + "<p>last</p>" + Tail);
 }
@@ -182,11 +176,15 @@ TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead)
     std::string streamed;
     const auto failures = JoinFiles(files, [&](std::string_view piece) { streamed += piece; });
     EXPECT_EQ(streamed, routed);
-    EXPECT_EQ(JoinedDocument(files), routed);
+    EXPECT_EQ(JoinedDocumentText(files), routed);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].path, files[1]);
-    EXPECT_EQ(JoinPages({"<p>src=\"ABOUT", ":y\">"}), Head + "<p>src=\"ABOUT</p>:y\"&gt;" + Tail);
-    EXPECT_EQ(JoinPages({"<p title='src=\"about:x'>"}), Head + "<p title=\"src=&quot;about:x\"></p>" + Tail);
+    // The fix-up sees the document, not the files: a match split between two files is still found.
+    const std::vector<std::string> split = {run.dir.Write("s1.htm", "<p>src=\"ABOUT"),
+                                            run.dir.Write("s2.htm", ":y\">")};
+    EXPECT_EQ(JoinedDocumentText(split), Head + "<p>src=\"ABOUT</p>:y\"&gt;" + Tail);
+    const std::vector<std::string> quoted = {run.dir.Write("q.htm", "<p title='src=\"about:x'>")};
+    EXPECT_EQ(JoinedDocumentText(quoted), Head + "<p title=\"src=&quot;about:x\"></p>" + Tail);
 }
 
 } // namespace

@@ -1,16 +1,16 @@
-#include "join/document_engine.h"
-#include "join/engine_document.h"
-#include "join/in_process_clipboard.h"
 #include "join/word_route.h"
 #include "support/temp_dir.h"
-#include "word/word_documents.h"
+#include "support/word_documents.h"
+#include "word/document_content.h"
+#include "word/document_engine.h"
+#include "word/in_process_clipboard.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 
-namespace tarvello::join {
+namespace tarvello::word {
 namespace {
 
 using testing::ReadFile;
@@ -123,7 +123,7 @@ TEST_F(DocumentEngineTest, SaveAsReplacesAnyFileAndWritesOnlyHtml)
     word.ActiveDocumentSaveAs(job, platform::WordFormatHtml);
     const std::string saved = ReadFile(job);
     EXPECT_EQ(saved.find("Old content"), std::string::npos);
-    EXPECT_NE(saved.find(WordMarker), std::string::npos);
+    EXPECT_NE(saved.find(word::WordMarker), std::string::npos);
 }
 
 TEST_F(DocumentEngineTest, ClosedDocumentsAndAQuitInstanceRefuseTheirOperations)
@@ -140,14 +140,14 @@ TEST_F(DocumentEngineTest, ClosedDocumentsAndAQuitInstanceRefuseTheirOperations)
     EXPECT_THROW(word.DocumentsAdd(), std::runtime_error);
 }
 
-TEST(EngineDocument, ReadsBackThePageBreakItWrites)
+TEST(DocumentContent, ReadsBackThePageBreakItWrites)
 {
-    EngineDocument document;
+    DocumentContent document;
     document.content = {"<p>A</p>", WordPageBreakHtml, "<p>B</p>"};
-    const EngineDocument read = EngineDocumentFromHtml(WordHtml(document));
+    const DocumentContent read = DocumentContentFromHtml(WordHtml(document));
     EXPECT_EQ(read.content, document.content);
     EXPECT_EQ(
-        EngineDocumentFromHtml("<body><span><br clear=\"ALL\" style=\"page-break-before: always\"></span>").content,
+        DocumentContentFromHtml("<body><span><br clear=\"ALL\" style=\"page-break-before: always\"></span>").content,
         std::vector<std::string>{WordPageBreakHtml});
 }
 
@@ -155,7 +155,7 @@ TEST(SavedDocumentCache, GivesTheSavedDocumentOnceAndOnlyWhileTheFileIsUnchanged
 {
     TempDir dir;
     const std::string path = dir.Write("job.htm", "<p>saved</p>");
-    EngineDocument saved;
+    DocumentContent saved;
     saved.content = {"<p>saved</p>"};
     SavedDocumentCache cache;
     cache.Store(path, saved);
@@ -173,4 +173,4 @@ TEST(SavedDocumentCache, GivesTheSavedDocumentOnceAndOnlyWhileTheFileIsUnchanged
 }
 
 } // namespace
-} // namespace tarvello::join
+} // namespace tarvello::word

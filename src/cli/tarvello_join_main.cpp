@@ -1,0 +1,203 @@
+// tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
+// document to a file or to standard output.
+
+#include "core/replacement_file.h"
+#include "join/streaming_join.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage = R"(Usage: tarvello-join [OPTION]... [-o OUTPUT] FILE...
+Joins HTML files into one HTML document: the body content of every FILE, in the order given, appended to
+the body of one blank document, as Tarvello's "Start Joining" does.
+
+  -o, --output OUTPUT  write the document to OUTPUT (replaced as a whole, only once it is complete);
+                       without -o it goes to standard output
+  -j, --jobs N         prepare N files at once (default: one per processor)
+  -                    read the list of files from standard input, one path per line
+  --help               show this help and exit
+  --version            show the version and exit
+
+Exit status: 0 when every file was joined, 1 when some could not be read (they are named on standard
+error, the others are still joined), 2 for bad usage or when the output cannot be written.
+)";
+
+int BadUsage(const std::string& message)
+{
+    std::cerr << "tarvello-join: " << message << "\nTry 'tarvello-join --help'.\n";
+    return 2;
+}
+
+std::optional<unsigned> JobCount(const std::string& text)
+{
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 1024) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Where the document goes: standard output, or a file that is replaced once the document is complete.
+class Output {
+public:
+    explicit Output(const std::string& path)
+    {
+        if (!path.empty()) {
+            file_ = std::make_unique<tarvello::ReplacementFile>(path);
+        }
+    }
+
+    void Write(std::string_view piece)
+    {
+        if (!failure_.empty()) {
+            return;
+        }
+        try {
+            if (file_ != nullptr) {
+                file_->Write(piece);
+            } else {
+                WriteToStandardOutput(piece);
+            }
+        } catch (const std::exception& failure) {
+            failure_ = failure.what();
+        }
+    }
+
+    // Empty when the whole document was written.
+    std::string Finish()
+    {
+        if (failure_.empty() && file_ != nullptr) {
+            try {
+                file_->Commit();
+            } catch (const std::exception& failure) {
+                failure_ = failure.what();
+            }
+        }
+        return failure_;
+    }
+
+private:
+    static void WriteToStandardOutput(std::string_view data)
+    {
+        while (!data.empty()) {
+            const ssize_t written = ::write(STDOUT_FILENO, data.data(), data.size());
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                throw std::runtime_error(std::string("Cannot write standard output: ") + std::strerror(errno) + ".");
+            }
+            data.remove_prefix(static_cast<size_t>(written));
+        }
+    }
+
+    std::unique_ptr<tarvello::ReplacementFile> file_;
+    std::string failure_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> paths;
+    std::string output;
+    bool fromStdin = false;
+    bool noMoreOptions = false;
+    tarvello::join::StreamingJoinSettings settings;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        auto value = [&](std::string& into) {
+            if (k + 1 >= argc) {
+                return false;
+            }
+            into = argv[++k];
+            return true;
+        };
+        std::string jobs;
+        if (noMoreOptions || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (!noMoreOptions && arg == "-") {
+                fromStdin = true;
+            } else {
+                paths.push_back(arg);
+            }
+        } else if (arg == "--help") {
+            std::cout << Usage;
+            return 0;
+        } else if (arg == "--version") {
+            std::cout << "tarvello-join " << TARVELLO_VERSION << "\n";
+            return 0;
+        } else if (arg == "--") {
+            noMoreOptions = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (!value(output)) {
+                return BadUsage("option " + arg + " needs a file name");
+            }
+        } else if (arg.starts_with("--output=")) {
+            output = arg.substr(9);
+        } else if (arg == "-j" || arg == "--jobs" || arg.starts_with("--jobs=")) {
+            if (arg.starts_with("--jobs=")) {
+                jobs = arg.substr(7);
+            } else if (!value(jobs)) {
+                return BadUsage("option " + arg + " needs a number");
+            }
+            const auto count = JobCount(jobs);
+            if (!count) {
+                return BadUsage("option " + arg + " needs a number from 1 to 1024, not '" + jobs + "'");
+            }
+            settings.engine.jobs = *count;
+        } else {
+            return BadUsage("unknown option " + arg);
+        }
+    }
+    if (fromStdin) {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                paths.push_back(line);
+            }
+        }
+    }
+    if (paths.empty()) {
+        return BadUsage("no files to join");
+    }
+
+    std::optional<Output> out;
+    try {
+        out.emplace(output);
+    } catch (const std::exception& failure) {
+        std::cerr << "tarvello-join: " << failure.what() << "\n";
+        return 2;
+    }
+    const bool showProgress = ::isatty(STDERR_FILENO) != 0;
+    if (showProgress) {
+        settings.progress = [](size_t i, size_t count, const std::string&) {
+            std::cerr << "\rJoining file " << i << " of " << count << " (" << (i * 100 / count) << "%)" << std::flush;
+        };
+    }
+    const auto failures = tarvello::join::JoinFiles(
+        paths, [&](std::string_view piece) { out->Write(piece); }, settings);
+    if (showProgress) {
+        std::cerr << "\n";
+    }
+    for (const auto& failure : failures) {
+        std::cerr << "tarvello-join: " << (failure.path.empty() ? "" : failure.path + ": ") << failure.reason << "\n";
+    }
+    if (const std::string failure = out->Finish(); !failure.empty()) {
+        std::cerr << "tarvello-join: " << failure << "\n";
+        return 2;
+    }
+    return failures.empty() ? 0 : 1;
+}

@@ -1,0 +1,189 @@
+#include "engine/html_engine.h"
+
+#include "core/shared_procedures.h"
+#include "engine/html_serializer.h"
+#include "engine/read_whole_file.h"
+#include "engine/text_decoding.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <stop_token>
+#include <thread>
+
+namespace tarvello::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+} // namespace
+
+std::string TimeLimitText(std::chrono::milliseconds limit)
+{
+    const auto count = limit.count();
+    if (count % 1000 == 0) {
+        return std::to_string(count / 1000) + (count == 1000 ? " second" : " seconds");
+    }
+    return std::to_string(count) + " ms";
+}
+
+HtmlDocument LoadHtmlFile(const std::string& path, const ParseLimits& limits)
+{
+    if (!FileExists(path)) {
+        throw std::runtime_error("The file \"" + path + "\" was not found.");
+    }
+    return HtmlDocument::Parse(DecodeToUtf8(ReadFileBytes(path)), limits);
+}
+
+std::string BodyContent(const HtmlDocument& document)
+{
+    const HtmlNode body = document.Body();
+    if (!body) {
+        throw std::runtime_error("The document has no body.");
+    }
+    std::string html;
+    SerializeChildren(body, html);
+    return html;
+}
+
+BodyContext BodyContext::Of(const HtmlDocument& document)
+{
+    const HtmlNode body = document.Body();
+    return BodyContext{body ? body.LocalName() : std::string("body"), document.Mode()};
+}
+
+std::string SerializedBodyFragment(std::string html, const BodyContext& target, const ParseLimits& limits)
+{
+    const size_t expectedSize = html.size() + html.size() / 8;
+    const HtmlDocument fragment =
+        HtmlDocument::ParseFragment(std::move(html), target.localName, HtmlNamespace::Html, target.mode, limits);
+    std::string out;
+    out.reserve(expectedSize);
+    SerializeChildren(fragment.FragmentRoot(), out);
+    return out;
+}
+
+// What the workers and the taker share. Pages are started in order; a worker may start page k only while
+// k is less than `ahead` pages past the next page to be taken.
+struct HtmlEngine::Shared {
+    struct Page {
+        bool done = false;
+        std::string text;
+        std::string error;
+    };
+
+    std::vector<std::string> paths;
+    PreparePage prepare;
+    std::chrono::milliseconds timeLimit;
+    size_t ahead = 1;
+
+    std::mutex mutex;
+    std::condition_variable_any changed;
+    std::vector<Page> pages;
+    size_t next = 0;  // the next page to start
+    size_t taken = 0; // the next page to be taken
+
+    void Work(std::stop_token stop)
+    {
+        for (;;) {
+            size_t index = 0;
+            {
+                std::unique_lock lock(mutex);
+                if (!changed.wait(lock, stop, [&] { return next >= paths.size() || next < taken + ahead; }) ||
+                    next >= paths.size()) {
+                    return;
+                }
+                index = next++;
+            }
+            Page page = Run(index, stop);
+            {
+                std::lock_guard lock(mutex);
+                pages[index] = std::move(page);
+            }
+            changed.notify_all();
+        }
+    }
+
+    Page Run(size_t index, std::stop_token stop) const
+    {
+        const std::string& path = paths[index];
+        const auto deadline = Clock::now() + timeLimit;
+        const std::string late = "\"" + path + "\" did not finish loading within " + TimeLimitText(timeLimit) + ".";
+        Page page;
+        try {
+            page.text = prepare(path, ParseLimits{deadline, stop});
+            if (Clock::now() > deadline) {
+                page.text.clear();
+                page.error = late;
+            }
+        } catch (const ParseInterrupted&) {
+            page.error = late;
+        } catch (const std::exception& failure) {
+            page.error = failure.what();
+        } catch (...) {
+            page.error = "\"" + path + "\" could not be loaded.";
+        }
+        page.done = true;
+        return page;
+    }
+};
+
+unsigned HtmlEngine::WorkersFor(unsigned jobs)
+{
+    if (jobs == 0) {
+        jobs = std::thread::hardware_concurrency();
+    }
+    return std::max(1u, jobs);
+}
+
+HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, HtmlEngineSettings settings)
+    : shared_(std::make_shared<Shared>())
+{
+    const unsigned workers = WorkersFor(settings.jobs);
+    shared_->paths = std::move(paths);
+    shared_->prepare = std::move(prepare);
+    shared_->timeLimit = settings.timeLimit;
+    shared_->ahead = 2 * static_cast<size_t>(workers);
+    shared_->pages.resize(shared_->paths.size());
+    threads_.reserve(workers);
+    for (unsigned k = 0; k < workers && k < shared_->paths.size(); ++k) {
+        threads_.emplace_back([shared = shared_](std::stop_token stop) { shared->Work(stop); });
+    }
+}
+
+HtmlEngine::~HtmlEngine()
+{
+    for (auto& thread : threads_) {
+        thread.request_stop();
+    }
+    shared_->changed.notify_all();
+    threads_.clear(); // joins
+}
+
+size_t HtmlEngine::Count() const
+{
+    return shared_->paths.size();
+}
+
+std::optional<std::string> HtmlEngine::Take(size_t index, std::chrono::milliseconds wait)
+{
+    Shared& shared = *shared_;
+    std::unique_lock lock(shared.mutex);
+    if (index >= shared.pages.size()) {
+        throw std::out_of_range("The engine has no page " + std::to_string(index + 1) + ".");
+    }
+    if (!shared.changed.wait_for(lock, wait, [&] { return shared.pages[index].done; })) {
+        return std::nullopt;
+    }
+    Shared::Page page = std::move(shared.pages[index]);
+    shared.pages[index] = Shared::Page{true, {}, "The page was taken already."};
+    shared.taken = std::max(shared.taken, index + 1);
+    lock.unlock();
+    shared.changed.notify_all();
+    if (!page.error.empty()) {
+        throw std::runtime_error(page.error);
+    }
+    return std::move(page.text);
+}
+
+} // namespace tarvello::engine

@@ -1,0 +1,252 @@
+#include "engine/html_serializer.h"
+
+#include "engine/attribute_filter.h"
+#include "engine/myhtml_access.h"
+#include "engine/tag_names.h"
+
+#include <array>
+#include <cstdint>
+
+namespace tarvello::engine {
+namespace {
+
+// Elements that serialize as void: no end tag and no children.
+bool SerializesAsVoid(const myhtml_tree_node_t* node)
+{
+    if (node->ns != MyHTML_NAMESPACE_HTML) {
+        return false;
+    }
+    switch (node->tag_id) {
+    case MyHTML_TAG_AREA:
+    case MyHTML_TAG_BASE:
+    case MyHTML_TAG_BASEFONT:
+    case MyHTML_TAG_BGSOUND:
+    case MyHTML_TAG_BR:
+    case MyHTML_TAG_COL:
+    case MyHTML_TAG_EMBED:
+    case MyHTML_TAG_FRAME:
+    case MyHTML_TAG_HR:
+    case MyHTML_TAG_IMG:
+    case MyHTML_TAG_INPUT:
+    case MyHTML_TAG_KEYGEN:
+    case MyHTML_TAG_LINK:
+    case MyHTML_TAG_META:
+    case MyHTML_TAG_PARAM:
+    case MyHTML_TAG_SOURCE:
+    case MyHTML_TAG_TRACK:
+    case MyHTML_TAG_WBR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements whose text children are written as they are (scripting is enabled, so <noscript> too).
+bool HoldsRawText(const myhtml_tree_node_t* node)
+{
+    if (node == nullptr || node->ns != MyHTML_NAMESPACE_HTML) {
+        return false;
+    }
+    switch (node->tag_id) {
+    case MyHTML_TAG_STYLE:
+    case MyHTML_TAG_SCRIPT:
+    case MyHTML_TAG_XMP:
+    case MyHTML_TAG_IFRAME:
+    case MyHTML_TAG_NOEMBED:
+    case MyHTML_TAG_NOFRAMES:
+    case MyHTML_TAG_PLAINTEXT:
+    case MyHTML_TAG_NOSCRIPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
+{
+    out += '<';
+    AppendLocalName(out, node);
+    ForEachDomAttribute(node, [&out](const DomAttribute& attribute) {
+        out += ' ';
+        if (!attribute.prefix.empty()) {
+            out += attribute.prefix;
+            out += ':';
+        }
+        out += attribute.localName;
+        out += "=\"";
+        AppendEscaped(out, attribute.value, true);
+        out += '"';
+    });
+    out += '>';
+}
+
+void AppendEndTag(std::string& out, const myhtml_tree_node_t* node)
+{
+    out += "</";
+    AppendLocalName(out, node);
+    out += '>';
+}
+
+void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
+{
+    size_t length = 0;
+    const char* text = myhtml_node_text(node, &length);
+    if (text == nullptr) {
+        return;
+    }
+    if (raw) {
+        out.append(text, length);
+    } else {
+        AppendEscaped(out, std::string_view(text, length), false);
+    }
+}
+
+// Writes what belongs before a node's children: the start tag, or the whole of a childless node.
+// Returns true when the node's children are to be written next.
+bool Open(std::string& out, myhtml_tree_node_t* node)
+{
+    switch (node->tag_id) {
+    case MyHTML_TAG__TEXT:
+        AppendNodeText(out, node, HoldsRawText(node->parent));
+        return false;
+    case MyHTML_TAG__COMMENT:
+        out += "<!--";
+        AppendNodeText(out, node, true);
+        out += "-->";
+        return false;
+    case MyHTML_TAG__DOCTYPE: {
+        const char* name = node->tree->doctype.attr_name;
+        out += "<!DOCTYPE ";
+        out += name == nullptr ? "" : name;
+        out += '>';
+        return false;
+    }
+    case MyHTML_TAG__UNDEF:
+        return true;
+    default:
+        AppendStartTag(out, node);
+        return !SerializesAsVoid(node);
+    }
+}
+
+void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
+{
+    if (appended.element.Raw() == node) {
+        out += appended.html;
+    }
+    if (node->tag_id != MyHTML_TAG__UNDEF) {
+        AppendEndTag(out, node);
+    }
+}
+
+void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedContent& appended, bool withScope)
+{
+    if (withScope) {
+        Close(out, scope, appended);
+    } else if (appended.element.Raw() == scope) {
+        out += appended.html;
+    }
+}
+
+// Writes the children of scope (and scope itself when withScope), depth first without recursion.
+void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope)
+{
+    if (withScope) {
+        if (!Open(out, scope)) {
+            return;
+        }
+    }
+    myhtml_tree_node_t* node = scope->child;
+    if (node == nullptr) {
+        CloseScope(out, scope, appended, withScope);
+        return;
+    }
+    for (;;) {
+        if (Open(out, node) && node->child != nullptr) {
+            node = node->child;
+            continue;
+        }
+        if (node->tag_id != MyHTML_TAG__TEXT && node->tag_id != MyHTML_TAG__COMMENT &&
+            node->tag_id != MyHTML_TAG__DOCTYPE && !SerializesAsVoid(node)) {
+            Close(out, node, appended); // an element without children
+        }
+        while (node->next == nullptr) {
+            node = node->parent;
+            if (node == scope) {
+                CloseScope(out, scope, appended, withScope);
+                return;
+            }
+            Close(out, node, appended);
+        }
+        node = node->next;
+    }
+}
+
+} // namespace
+
+void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
+{
+    // Bytes that may need escaping: & < > always, " in attribute values, and 0xC2 that starts U+00A0.
+    static constexpr auto Special = [] {
+        std::array<uint8_t, 256> table{};
+        table['&'] = 1;
+        table['<'] = 1;
+        table['>'] = 1;
+        table[0xC2] = 1;
+        table['"'] = 2;
+        return table;
+    }();
+    const uint8_t mask = inAttribute ? 3 : 1;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    size_t run = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        if ((Special[bytes[k]] & mask) == 0) {
+            continue;
+        }
+        const char* replacement = nullptr;
+        size_t consumed = 1;
+        switch (text[k]) {
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        default: // 0xC2
+            if (k + 1 < text.size() && text[k + 1] == '\xA0') {
+                replacement = "&nbsp;";
+                consumed = 2;
+            }
+            break;
+        }
+        if (replacement != nullptr) {
+            out.append(text.substr(run, k - run));
+            out += replacement;
+            k += consumed - 1;
+            run = k + 1;
+        }
+    }
+    out.append(text.substr(run));
+}
+
+void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended)
+{
+    if (node) {
+        Walk(node.Raw(), out, appended, false);
+    }
+}
+
+void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended)
+{
+    if (node) {
+        Walk(node.Raw(), out, appended, true);
+    }
+}
+
+} // namespace tarvello::engine

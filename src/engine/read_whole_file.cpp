@@ -1,0 +1,84 @@
+#include "engine/read_whole_file.h"
+
+#include "core/shared_procedures.h"
+#include "engine/unicode_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvello::engine {
+namespace {
+
+std::runtime_error ReadError(const std::string& path, int error)
+{
+    return std::runtime_error("Cannot read \"" + path + "\": " + std::strerror(error) + ".");
+}
+
+} // namespace
+
+std::string ReadFileBytes(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw ReadError(path, errno);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        throw ReadError(path, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw ReadError(path, EISDIR);
+    }
+    std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(static_cast<size_t>(info.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw ReadError(path, errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    return bytes;
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    if (!FileExists(path)) {
+        return {};
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throw ReadError(path, errno);
+    }
+    if (S_ISREG(info.st_mode) && info.st_size <= 0) {
+        return "empty file";
+    }
+    const std::string bytes = ReadFileBytes(path);
+    if (bytes.empty()) {
+        return "empty file";
+    }
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first == 0xFF || first == 0xFE) {
+        return Utf16ToUtf8(bytes, false);
+    }
+    return RepairUtf8(bytes);
+}
+
+} // namespace tarvello::engine

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/ascii.h"
+#include "engine/myhtml_access.h"
+
+#include <string>
+
+namespace tarvello::engine {
+
+// Appends an element's local name. The library keeps one name per tag, spelt as SVG spells it
+// ("clipPath"); only SVG elements keep that letter case, elements of every other namespace are lower case.
+inline void AppendLocalName(std::string& out, const myhtml_tree_node_t* node)
+{
+    size_t length = 0;
+    const char* name = myhtml_tag_name_by_id(node->tree, node->tag_id, &length);
+    if (name == nullptr) {
+        return;
+    }
+    const size_t start = out.size();
+    out.append(name, length);
+    if (node->ns != MyHTML_NAMESPACE_SVG) {
+        for (size_t k = start; k < out.size(); ++k) {
+            out[k] = AsciiLower(out[k]);
+        }
+    }
+}
+
+} // namespace tarvello::engine

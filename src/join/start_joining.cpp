@@ -1,0 +1,97 @@
+#include "join/start_joining.h"
+
+#include "core/handler_steps.h"
+#include "core/shared_procedures.h"
+#include "core/temporary_folder.h"
+#include "engine/read_whole_file.h"
+#include "join/browser_route.h"
+
+#include <sys/stat.h>
+
+namespace tarvello::join {
+namespace {
+
+using platform::MousePointer;
+
+// The list may not change under a running job; it is unlocked again however the job ends.
+class ListLock {
+public:
+    explicit ListLock(ListedFiles& list)
+        : list_(list)
+    {
+        list_.SetLocked(true);
+    }
+    ~ListLock() { list_.SetLocked(false); }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+private:
+    ListedFiles& list_;
+};
+
+// The directory lookup of the job file: an ordinary file of exactly that name.
+bool JobFileFound(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& windows, const JoinOptions& options,
+                  const engine::HtmlEngineSettings& engineSettings)
+{
+    OperationScope operation(context.running);
+    if (!operation.Acquired()) {
+        return;
+    }
+    ListedFiles& list = context.fileList;
+    ListLock lock(list);
+    HandlerSteps steps(context.reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
+    auto busy = [&] { context.pointer.SetPointer(MousePointer::Busy); };
+    auto doEvents = [&] { context.platform.eventLoop.DoEvents(); };
+    auto progress = [&](int, int percent) { windows.SetProgress(percent); };
+
+    if (!steps.Test(100, [&] { return list.Count() > 0; })) {
+        steps.Run(202, [&] {
+            context.platform.messageBox.Show("No files added.", platform::MessageButtons::Ok,
+                                             platform::MessageIcon::None);
+        });
+        return;
+    }
+
+    std::string jobFile;
+    steps.Run(102, [&] { jobFile = TemporaryFolder(context.platform.environment) + "/join.html"; });
+    steps.Run(106, busy);
+    const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
+    if (steps.Test(122, [&] { return wordFlag; })) {
+        WordRouteContext route{steps, list, word, jobFile, progress, busy};
+        RunWordRoute(route);
+    } else {
+        std::string document;
+        BrowserRouteContext route{steps,
+                                  list,
+                                  doEvents,
+                                  progress,
+                                  [&](std::string_view piece) { document += piece; },
+                                  [&] { WriteTextFile(jobFile, std::string()); },
+                                  [&] { WriteTextFile(jobFile, document); },
+                                  engineSettings,
+                                  options};
+        RunBrowserRoute(route);
+    }
+
+    if (steps.Test(184, [&] { return JobFileFound(jobFile); })) {
+        std::string joinResult;
+        steps.Run(186, [&] { joinResult = engine::ReadWholeFile(jobFile); });
+        steps.Run(188, [&] { windows.SetText3(joinResult); });
+        steps.Run(190, [&] { windows.SetText2(windows.Text3()); });
+        steps.Run(192, [&] { windows.ShowPreviewWindow(); });
+        steps.Run(194, [&] { windows.HideMainWindow(); });
+        steps.Run(196, [&] { DeleteFiles(jobFile); });
+    }
+    steps.Run(198, [&] { context.pointer.SetPointer(MousePointer::Default); });
+    steps.Run(200, [&] { windows.SetProgress(0); });
+}
+
+} // namespace tarvello::join

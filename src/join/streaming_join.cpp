@@ -1,0 +1,129 @@
+#include "join/streaming_join.h"
+
+#include "core/failure_report.h"
+#include "core/handler_steps.h"
+#include "engine/read_whole_file.h"
+#include "join/browser_route.h"
+#include "join/word_procedures.h"
+#include "join/word_route.h"
+#include "word/document_engine_factory.h"
+#include "word/in_process_clipboard.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tarvello::join {
+namespace {
+
+// A list that holds exactly the paths it was given.
+class PathList final : public ListedFiles {
+public:
+    explicit PathList(const std::vector<std::string>& paths)
+        : paths_(paths)
+    {}
+    int Count() const override { return static_cast<int>(paths_.size()); }
+    const std::string& PathAt(int position) const override { return paths_.at(static_cast<size_t>(position - 1)); }
+    void Append(const std::string& path) override { paths_.push_back(path); }
+    void SetLocked(bool) override {}
+    bool Locked() const override { return true; }
+
+private:
+    std::vector<std::string> paths_;
+};
+
+// Collects the failures of the job's steps, each with the file that was being joined.
+class FailureList final : public FailureReporter {
+public:
+    void Report(const FailureReport& report) override { failures.push_back({currentPath, report.description}); }
+
+    std::string currentPath;
+    std::vector<JoinFailure> failures;
+};
+
+// A private folder for the word processor's job file, removed with everything in it.
+class JobFolder {
+public:
+    JobFolder()
+    {
+        std::error_code error;
+        std::string pattern = (std::filesystem::temp_directory_path(error) / "tarvello-join-XXXXXX").string();
+        if (error || ::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("Cannot make a temporary folder for the word processor: " +
+                                     std::string(error ? error.message() : std::strerror(errno)) + ".");
+        }
+        path_ = pattern;
+    }
+    ~JobFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    JobFolder(const JobFolder&) = delete;
+    JobFolder& operator=(const JobFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
+                                   const std::function<void(std::string_view)>& write,
+                                   const StreamingJoinSettings& settings)
+{
+    PathList list(paths);
+    FailureList reporter;
+    auto progress = [&](int position, int) {
+        reporter.currentPath = list.PathAt(position);
+        if (settings.progress) {
+            settings.progress(static_cast<size_t>(position), paths.size(), reporter.currentPath);
+        }
+    };
+    HandlerSteps steps(reporter, "tarvello-join", "JoinFiles", FailurePolicy::ReportAndGoOn);
+    // A scan that fails counts as finding the marker, as in the window, but is not a failure of its own:
+    // the word processor then reports the file.
+    HandlerSteps scan("tarvello-join", "ScanForWordMarker");
+    if (ScanForWordMarker(scan, list, [] {})) {
+        try {
+            JobFolder folder;
+            word::InProcessClipboard clipboard;
+            word::DocumentEngineFactory factory(clipboard);
+            WordProcedures word(factory, [] {});
+            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}};
+            RunWordRoute(route);
+            reporter.currentPath.clear();
+            if (std::filesystem::exists(route.jobFilePath)) {
+                write(engine::ReadWholeFile(route.jobFilePath));
+            }
+        } catch (const std::exception& failure) {
+            reporter.failures.push_back({std::string(), failure.what()});
+        }
+    } else {
+        BrowserRouteContext route{steps,           list,
+                                  [] {},           progress,
+                                  write,           [&] { reporter.currentPath.clear(); },
+                                  [] {},           settings.engine,
+                                  settings.options};
+        RunBrowserRoute(route);
+    }
+    return reporter.failures;
+}
+
+std::string JoinedDocumentText(const std::vector<std::string>& paths, std::vector<JoinFailure>* failures,
+                               const StreamingJoinSettings& settings)
+{
+    std::string document;
+    auto failed = JoinFiles(
+        paths, [&](std::string_view piece) { document += piece; }, settings);
+    if (failures != nullptr) {
+        *failures = std::move(failed);
+    }
+    return document;
+}
+
+} // namespace tarvello::join

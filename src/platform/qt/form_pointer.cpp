@@ -1,0 +1,76 @@
+#include "platform/qt/form_pointer.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace tarvello {
+
+using platform::MousePointer;
+
+FormPointer::FormPointer(QWidget& window)
+    : QObject(&window)
+    , window_(window)
+{
+    window_.setMouseTracking(true);
+    window_.installEventFilter(this);
+}
+
+void FormPointer::Set(MousePointer pointer)
+{
+    pointer_ = pointer;
+    switch (pointer) {
+    case MousePointer::Busy:
+        window_.setCursor(Qt::WaitCursor);
+        break;
+    case MousePointer::Custom:
+        window_.setCursor(customImage_ ? *customImage_ : QCursor(Qt::ArrowCursor));
+        break;
+    case MousePointer::Default:
+        window_.unsetCursor();
+        break;
+    }
+}
+
+void FormPointer::OverButton()
+{
+    if (pointer_ != MousePointer::Busy) {
+        Set(MousePointer::Custom);
+    }
+}
+
+void FormPointer::OverSurface()
+{
+    if (pointer_ != MousePointer::Busy) {
+        Set(MousePointer::Default);
+    }
+}
+
+void FormPointer::WatchButtons(std::initializer_list<QAbstractButton*> buttons, std::function<void()> onMove)
+{
+    onButtonMove_ = std::move(onMove);
+    for (QAbstractButton* button : buttons) {
+        button->setMouseTracking(true);
+        button->installEventFilter(this);
+    }
+}
+
+bool FormPointer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter) {
+        return false;
+    }
+    if (watched == &window_) {
+        // A move that a button ignores reaches the window too; only the window's own surface counts.
+        if (event->type() == QEvent::MouseMove && onSurfaceMove_ &&
+            window_.childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
+            onSurfaceMove_();
+        }
+    } else if (onButtonMove_) {
+        onButtonMove_();
+    }
+    return false;
+}
+
+} // namespace tarvello

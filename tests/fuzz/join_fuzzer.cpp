@@ -1,0 +1,93 @@
+// libFuzzer target: any bytes as the content of one to three files, joined by both drivers of the one job:
+// "Start Joining" as the window runs it (scripted windows, the job file in a temporary folder) and the
+// command line's streaming driver. The two documents must be the same bytes, and valid UTF-8. The input is
+// split at the byte sequence "\n--\n" so the fuzzer can build lists of files.
+
+#include "engine/unicode_text.h"
+#include "join/start_joining.h"
+#include "join/streaming_join.h"
+#include "join/word_procedures.h"
+#include "support/main_window_harness.h"
+#include "word/document_engine_factory.h"
+#include "word/in_process_clipboard.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace tarvello;
+
+class CapturedWindows final : public join::JoinWindows {
+public:
+    void SetProgress(int) override {}
+    void SetText3(const std::string& text) override { text3 = text; }
+    std::string Text3() override { return text3; }
+    void SetText2(const std::string& text) override { text2 = text; }
+    void ShowPreviewWindow() override {}
+    void HideMainWindow() override {}
+    std::string text3, text2;
+};
+
+const std::string& Folder()
+{
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tarvello-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        return pattern;
+    }();
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> paths;
+    size_t at = 0;
+    for (bool last = false; !last;) {
+        size_t separator = paths.size() < 2 ? input.find("\n--\n", at) : std::string_view::npos;
+        last = separator == std::string_view::npos;
+        const std::string_view page = input.substr(at, last ? std::string_view::npos : separator - at);
+        paths.push_back(Folder() + "/" + std::to_string(paths.size() + 1) + ".htm");
+        std::ofstream(paths.back(), std::ios::binary | std::ios::trunc)
+            .write(page.data(), static_cast<std::streamsize>(page.size()));
+        at = separator + 4;
+    }
+
+    const auto limit = std::chrono::seconds(5);
+    join::StreamingJoinSettings settings;
+    settings.engine = {limit, 1};
+    const std::string streamed = join::JoinedDocumentText(paths, nullptr, settings);
+
+    testing::MainWindowHarness window;
+    window.fake.environment.variables["TEMP"] = Folder();
+    for (const std::string& path : paths) {
+        window.list.Append(path);
+    }
+    word::InProcessClipboard clipboard;
+    word::DocumentEngineFactory wordProcessor(clipboard);
+    join::WordProcedures wordRoute(wordProcessor, [] {});
+    CapturedWindows windows;
+    join::StartJoining(window.context, wordRoute, windows, {}, {limit, 2});
+
+    if (windows.text2 != streamed) {
+        __builtin_trap(); // both drivers give the same document
+    }
+    if (!engine::IsValidUtf8(streamed)) {
+        __builtin_trap(); // the joined document is always UTF-8
+    }
+    (void)engine::Utf16ToUtf8(input, false);
+    (void)engine::RepairUtf8(input);
+    return 0;
+}

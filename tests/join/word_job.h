@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/main_window_context.h"
+#include "core/running_operation.h"
+#include "filelist/file_list.h"
+#include "join/start_joining.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
+
+#include <string>
+#include <vector>
+
+namespace tarvello::testing {
+
+class FakeJoinWindows final : public join::JoinWindows {
+public:
+    void SetProgress(int percent) override { progress.push_back(percent); }
+    void SetText3(const std::string& value) override { text3 = value; }
+    std::string Text3() override { return text3; }
+    void SetText2(const std::string& value) override { text2 = value; }
+    void ShowPreviewWindow() override { ++previewShown; }
+    void HideMainWindow() override { ++mainHidden; }
+
+    std::vector<int> progress;
+    std::string text3, text2;
+    int previewShown = 0;
+    int mainHidden = 0;
+};
+
+// "Start Joining" over a list of files, with a temporary folder as TEMP, scripted windows and the given
+// Word route.
+class WordJob {
+public:
+    WordJob() { fakes.environment.variables["TEMP"] = temp.Path(); }
+
+    std::string JobFile() const { return temp / "join.html"; }
+
+    void Run(const std::vector<std::string>& paths, join::WordRoute& word)
+    {
+        for (const std::string& path : paths) {
+            fileList.Append(path);
+        }
+        MainWindowContext context{fileList, fakes.platform, reporter, pointer, running};
+        join::StartJoining(context, word, windows, {});
+    }
+
+    TempDir temp;
+    TempDir files;
+    FakePlatform fakes;
+    RecordingReporter reporter;
+    FakePointer pointer;
+    RunningOperation running;
+    FileList fileList;
+    FakeJoinWindows windows;
+};
+
+} // namespace tarvello::testing

@@ -1,0 +1,146 @@
+#include "core/shared_procedures.h"
+#include "join/word_job.h"
+#include "join/word_procedures.h"
+#include "join/word_route.h"
+#include "support/word_documents.h"
+#include "word/document_content.h"
+#include "word/document_engine_factory.h"
+#include "word/in_process_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace tarvello::join {
+namespace {
+
+using testing::WordJob;
+using testing::WordPage;
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Where part first stands in text; fails the test when it is absent.
+size_t Where(const std::string& text, const std::string& part)
+{
+    const size_t at = text.find(part);
+    EXPECT_NE(at, std::string::npos) << part;
+    return at;
+}
+
+// Whole jobs through "Start Joining" with the document engine and an in-process clipboard.
+class WordJobTest : public ::testing::Test {
+protected:
+    std::string Result() const { return job.windows.text2; }
+
+    word::InProcessClipboard clipboard;
+    word::DocumentEngineFactory engines{clipboard};
+    WordProcedures procedures{engines, [] {}};
+    WordJob job;
+};
+
+TEST_F(WordJobTest, ThreeFilesGiveTheFirstABreakAndTheOthersDirectlyAfterIt)
+{
+    job.Run({job.files.Write("1.htm", WordPage("Alpha", "red")), job.files.Write("2.htm", WordPage("Bravo", "green")),
+             job.files.Write("3.htm", WordPage("Charlie", "blue"))},
+            procedures);
+    ASSERT_TRUE(job.reporter.reports.empty()) << job.reporter.reports[0].description;
+    ASSERT_EQ(job.windows.previewShown, 1);
+    const std::string result = Result();
+    EXPECT_EQ(Count(result, word::WordPageBreakHtml), 1u);
+    // Browsers break the page there too, by the engine's own sheet, kept once however often the file is saved.
+    EXPECT_EQ(Count(result, word::PageBreakStyleSheet), 1u);
+    const size_t alpha = Where(result, "<p class=\"MsoNormal\">Alpha</p>");
+    const size_t pageBreak = Where(result, word::WordPageBreakHtml);
+    const size_t bravo = Where(result, "<p class=\"MsoNormal\">Bravo</p>");
+    const size_t charlie = Where(result, "<p class=\"MsoNormal\">Charlie</p>");
+    EXPECT_LT(alpha, pageBreak);
+    EXPECT_LT(pageBreak, bravo);
+    EXPECT_LT(bravo, charlie);
+    EXPECT_EQ(Count(result, "<div class=\"WordSection1\">"), 3u);
+    // Word's own markup survives: the empty paragraphs' <o:p> and the list blocks.
+    EXPECT_EQ(Count(result, "<o:p></o:p>"), 3u);
+    EXPECT_EQ(Count(result, "<!--[if !supportLists]-->"), 3u);
+    // The saved job file is Word HTML itself, in UTF-8, with the first document's body attributes.
+    EXPECT_NE(result.find(word::WordMarker), std::string::npos);
+    EXPECT_NE(result.find("<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">"), std::string::npos);
+    EXPECT_NE(result.find("<body lang=\"EN-US\" style=\"tab-interval:.5in\">"), std::string::npos);
+    EXPECT_FALSE(FileExists(job.JobFile()));
+}
+
+TEST_F(WordJobTest, AOneFileJobEndsWithItsPageBreak)
+{
+    job.Run({job.files.Write("1.htm", WordPage("Alpha", "red"))}, procedures);
+    const std::string result = Result();
+    const size_t pageBreak = Where(result, word::WordPageBreakHtml);
+    EXPECT_LT(Where(result, "Alpha</p>"), pageBreak);
+    EXPECT_EQ(result.find("<p", pageBreak), std::string::npos);
+}
+
+TEST_F(WordJobTest, TheStyleSheetsOfEveryDocumentAreMergedOnceEach)
+{
+    const std::string red = job.files.Write("red.htm", WordPage("Alpha", "red"));
+    const std::string blue = job.files.Write("blue.htm", WordPage("Bravo", "blue"));
+    job.Run({red, blue, red, blue}, procedures);
+    const std::string result = Result();
+    EXPECT_EQ(Count(result, "color:red;}"), 1u);
+    EXPECT_EQ(Count(result, "color:blue;}"), 1u);
+    EXPECT_LT(Where(result, "color:red;}"), Where(result, "color:blue;}"));
+    EXPECT_LT(Where(result, "color:blue;}"), Where(result, "</head>"));
+    EXPECT_EQ(Count(result, "Alpha</p>"), 2u);
+    EXPECT_EQ(Count(result, "Bravo</p>"), 2u);
+}
+
+TEST_F(WordJobTest, AfterAJobTheClipboardHoldsTheLastFile)
+{
+    job.Run({job.files.Write("1.htm", WordPage("Alpha", "red")), job.files.Write("2.htm", "<p>Plain <b>Bravo</b></p>")},
+            procedures);
+    EXPECT_NE(clipboard.Html().find("<p>Plain <b>Bravo</b></p>"), std::string::npos);
+    EXPECT_EQ(clipboard.Html().find("Alpha"), std::string::npos);
+    EXPECT_EQ(clipboard.Text(), "Plain Bravo");
+}
+
+TEST_F(WordJobTest, AFailedCopyAddsNothing)
+{
+    job.Run({job.files.Write("1.htm", WordPage("Alpha", "red")), job.files / "missing.htm",
+             job.files.Write("3.htm", WordPage("Charlie", "blue"))},
+            procedures);
+    ASSERT_EQ(job.reporter.Steps(), std::vector<int>{134});
+    const std::string result = Result();
+    EXPECT_EQ(Count(result, "Alpha</p>"), 1u);
+    EXPECT_EQ(Count(result, "Charlie</p>"), 1u);
+    EXPECT_EQ(Count(result, word::WordPageBreakHtml), 1u);
+}
+
+TEST_F(WordJobTest, AHundredWordFilesOfFiftyKilobytesJoinWithinTenSeconds)
+{
+    std::vector<std::string> paths;
+    for (int k = 0; k < 100; ++k) {
+        const std::string page =
+            WordPage("Document" + std::to_string(k) + "End", "#" + std::to_string(100000 + k), 390);
+        ASSERT_GT(page.size(), 48000u);
+        ASSERT_LT(page.size(), 56000u);
+        paths.push_back(job.files.Write(std::to_string(k) + ".htm", page));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    job.Run(paths, procedures);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::cout << "100 Word files of ~50 KB joined in " << took.count() << " s\n";
+    RecordProperty("seconds", std::to_string(took.count()));
+    EXPECT_LT(took.count(), 10.0);
+    EXPECT_TRUE(job.reporter.reports.empty());
+    const std::string result = Result();
+    EXPECT_LT(Where(result, "Document0End</p>"), Where(result, "Document1End</p>"));
+    EXPECT_LT(Where(result, "Document98End</p>"), Where(result, "Document99End</p>"));
+    EXPECT_EQ(Count(result, "{page:WordSection1;}"), 100u);
+}
+
+} // namespace
+} // namespace tarvello::join
