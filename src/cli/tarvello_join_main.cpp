@@ -1,6 +1,7 @@
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
+#include "core/interrupt_cleanup.h"
 #include "core/replacement_file.h"
 #include "join/streaming_join.h"
 
@@ -24,6 +25,8 @@ the body of one blank document, as Tarvello's "Start Joining" does.
                        without -o it goes to standard output
   -j, --jobs N         prepare N files at once (default: one per processor)
   -                    read the list of files from standard input, one path per line
+  -0, --null           the list read with - is separated by NUL characters, as find -print0 writes it,
+                       so that names may hold line breaks
   --help               show this help and exit
   --version            show the version and exit
 
@@ -31,10 +34,56 @@ Exit status: 0 when every file was joined, 1 when some could not be read (they a
 error, the others are still joined), 2 for bad usage or when the output cannot be written.
 )";
 
+// A message as it is shown on a terminal: control characters (a line break in a file name, an escape
+// sequence) are written as escapes, so that a name can neither split a message nor command the terminal.
+std::string Printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            static constexpr char Hex[] = "0123456789abcdef";
+            out += "\\x";
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+void Report(std::string_view message)
+{
+    std::cerr << "tarvello-join: " << Printable(message) << "\n";
+}
+
 int BadUsage(const std::string& message)
 {
-    std::cerr << "tarvello-join: " << message << "\nTry 'tarvello-join --help'.\n";
+    Report(message);
+    std::cerr << "Try 'tarvello-join --help'.\n";
     return 2;
+}
+
+// The list of files given on standard input: one per line, or separated by NUL characters.
+void ReadList(std::istream& in, bool nulSeparated, std::vector<std::string>& paths)
+{
+    std::string entry;
+    while (std::getline(in, entry, nulSeparated ? '\0' : '\n')) {
+        if (!nulSeparated && !entry.empty() && entry.back() == '\r') {
+            entry.pop_back();
+        }
+        if (!entry.empty()) {
+            paths.push_back(entry);
+        }
+    }
 }
 
 std::optional<unsigned> JobCount(const std::string& text)
@@ -112,6 +161,7 @@ int main(int argc, char** argv)
     std::vector<std::string> paths;
     std::string output;
     bool fromStdin = false;
+    bool nulSeparated = false;
     bool noMoreOptions = false;
     tarvello::join::StreamingJoinSettings settings;
     for (int k = 1; k < argc; ++k) {
@@ -138,6 +188,8 @@ int main(int argc, char** argv)
             return 0;
         } else if (arg == "--") {
             noMoreOptions = true;
+        } else if (arg == "-0" || arg == "--null") {
+            nulSeparated = true;
         } else if (arg == "-o" || arg == "--output") {
             if (!value(output)) {
                 return BadUsage("option " + arg + " needs a file name");
@@ -160,25 +212,19 @@ int main(int argc, char** argv)
         }
     }
     if (fromStdin) {
-        std::string line;
-        while (std::getline(std::cin, line)) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (!line.empty()) {
-                paths.push_back(line);
-            }
-        }
+        ReadList(std::cin, nulSeparated, paths);
     }
     if (paths.empty()) {
         return BadUsage("no files to join");
     }
 
+    // Interrupted, the program removes the partial output it may have named and ends with 128 + signal.
+    tarvello::InterruptCleanup::Install();
     std::optional<Output> out;
     try {
         out.emplace(output);
     } catch (const std::exception& failure) {
-        std::cerr << "tarvello-join: " << failure.what() << "\n";
+        Report(failure.what());
         return 2;
     }
     const bool showProgress = ::isatty(STDERR_FILENO) != 0;
@@ -187,16 +233,26 @@ int main(int argc, char** argv)
             std::cerr << "\rJoining file " << i << " of " << count << " (" << (i * 100 / count) << "%)" << std::flush;
         };
     }
-    const auto failures = tarvello::join::JoinFiles(
-        paths, [&](std::string_view piece) { out->Write(piece); }, settings);
+    std::vector<tarvello::join::JoinFailure> failures;
+    try {
+        failures = tarvello::join::JoinFiles(
+            paths, [&](std::string_view piece) { out->Write(piece); }, settings);
+    } catch (const std::exception& failure) {
+        // The job could not run at all; the output is left as it was.
+        if (showProgress) {
+            std::cerr << "\n";
+        }
+        Report(failure.what());
+        return 2;
+    }
     if (showProgress) {
         std::cerr << "\n";
     }
     for (const auto& failure : failures) {
-        std::cerr << "tarvello-join: " << (failure.path.empty() ? "" : failure.path + ": ") << failure.reason << "\n";
+        Report((failure.path.empty() ? "" : failure.path + ": ") + failure.reason);
     }
     if (const std::string failure = out->Finish(); !failure.empty()) {
-        std::cerr << "tarvello-join: " << failure << "\n";
+        Report(failure);
         return 2;
     }
     return failures.empty() ? 0 : 1;

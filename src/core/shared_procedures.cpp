@@ -61,12 +61,12 @@ void WriteAll(int fd, const std::string& path, const std::string& content)
     }
 }
 
-void WriteWithFlags(const std::string& path, const std::string& content, int flags)
+void WriteWithFlags(const std::string& path, const std::string& content, int flags, mode_t permissions = 0666)
 {
     if (path.empty()) {
         throw std::runtime_error("Cannot write a file without a name.");
     }
-    FileHandle file(::open(path.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileHandle file(::open(path.c_str(), flags | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, permissions));
     if (file.Get() < 0) {
         throw WriteError(path, errno);
     }
@@ -92,14 +92,14 @@ void WriteTextFile(const std::string& path, const std::string& content)
     WriteWithFlags(path, content, O_CREAT | O_TRUNC);
 }
 
-void WriteNewTextFile(const std::string& path, const std::string& content)
+void WriteNewTextFile(const std::string& path, const std::string& content, mode_t permissions)
 {
-    WriteWithFlags(path, content, O_CREAT | O_EXCL);
+    WriteWithFlags(path, content, O_CREAT | O_EXCL, permissions);
 }
 
-void ReplaceFileContent(const std::string& path, const std::string& content)
+void ReplaceFileContent(const std::string& path, const std::string& content, LinkAtPath links)
 {
-    ReplacementFile file(path);
+    ReplacementFile file(path, links);
     file.Write(content);
     file.Commit();
 }

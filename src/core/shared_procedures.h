@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/replacement_file.h"
+
 #include <string>
+#include <sys/types.h>
 
 namespace tarvello {
 
@@ -12,13 +15,14 @@ bool FileExists(const std::string& path);
 // A link in the last component is not followed. Throws std::runtime_error with the reason on failure.
 void WriteTextFile(const std::string& path, const std::string& content);
 
-// Like WriteTextFile, but only creates: fails when anything, a link included, already has the name.
-void WriteNewTextFile(const std::string& path, const std::string& content);
+// Like WriteTextFile, but only creates: fails when anything, a link included, already has the name. The new
+// file gets the permissions given (less the umask).
+void WriteNewTextFile(const std::string& path, const std::string& content, mode_t permissions = 0666);
 
 // Replaces the file at path with the content so that a failure at any point leaves whatever was there
-// exactly as it was: the content goes to a new file in the same folder, which is then renamed over the
-// target. A link at path is followed, so the file it names is replaced. Throws on failure.
-void ReplaceFileContent(const std::string& path, const std::string& content);
+// exactly as it was, as ReplacementFile does: only a regular file the user may write is replaced, and it
+// keeps its owner, group and permissions. Throws on failure.
+void ReplaceFileContent(const std::string& path, const std::string& content, LinkAtPath links = LinkAtPath::Follow);
 
 // Deletes every file that matches path, whose last component may hold the wildcards * and ?
 // (letter case ignored). Folders are never deleted. Every failure is ignored.

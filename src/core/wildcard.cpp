@@ -3,6 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace tarvello {
@@ -63,6 +64,17 @@ bool Match(const std::vector<UChar32>& pattern, size_t pBegin, size_t pEnd, cons
     return p == pEnd;
 }
 
+// The position of the last dot, or the size when there is none.
+size_t LastDot(const std::vector<UChar32>& text)
+{
+    for (size_t i = text.size(); i-- > 0;) {
+        if (text[i] == '.') {
+            return i;
+        }
+    }
+    return text.size();
+}
+
 } // namespace
 
 bool HasWildcards(std::string_view text)
@@ -93,14 +105,10 @@ bool WildcardMatch(std::string_view patternText, std::string_view nameText, Shor
     if (rule == ShortNameRule::Off) {
         return false;
     }
-    // "<base>.<ext>" with a three-character extension without wildcards: also take "<base>.<ext><more>".
-    size_t dot = pattern.size();
-    for (size_t i = pattern.size(); i-- > 0;) {
-        if (pattern[i] == '.') {
-            dot = i;
-            break;
-        }
-    }
+    // "<base>.<ext>" with a three-character extension without wildcards: also take a name whose own
+    // extension (after its last dot) is longer and starts with it ("a.html" for "*.htm"), and whose part
+    // before that dot matches the base. "a.htm.bak" has the extension "bak" and is not taken.
+    const size_t dot = LastDot(pattern);
     if (dot == pattern.size() || pattern.size() - dot - 1 != 3) {
         return false;
     }
@@ -109,9 +117,14 @@ bool WildcardMatch(std::string_view patternText, std::string_view nameText, Shor
             return false;
         }
     }
-    auto extended = pattern;
-    extended.push_back('*');
-    return Match(extended, 0, extended.size(), name);
+    const size_t nameDot = LastDot(name);
+    if (nameDot == name.size() || name.size() - nameDot - 1 <= 3 ||
+        !std::equal(pattern.begin() + static_cast<std::ptrdiff_t>(dot), pattern.end(),
+                    name.begin() + static_cast<std::ptrdiff_t>(nameDot))) {
+        return false;
+    }
+    const std::vector<UChar32> base(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(nameDot));
+    return Match(pattern, 0, dot, base);
 }
 
 bool ListingOrderLess(std::string_view a, std::string_view b)

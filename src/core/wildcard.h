@@ -8,7 +8,8 @@ namespace tarvello {
 enum class ShortNameRule {
     Off,
     // A pattern whose extension has exactly three characters also takes longer extensions that start with
-    // them ("*.htm" takes "a.html"), as listings on file systems with short 8.3 names do.
+    // them ("*.htm" takes "a.html"), as listings on file systems with short 8.3 names do. The extension is
+    // the part after the last dot: "a.htm.bak" is not taken.
     On,
 };
 

@@ -1,11 +1,13 @@
 #include "join/start_joining.h"
 
 #include "core/handler_steps.h"
+#include "core/job_folder.h"
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
 
+#include <optional>
 #include <sys/stat.h>
 
 namespace tarvello::join {
@@ -60,8 +62,14 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         return;
     }
 
+    // The job file "join.html" lies in a folder of this job's own, so that jobs of other windows or programs
+    // that share the temporary folder can neither overwrite it nor have it read back as theirs.
+    std::optional<JobFolder> jobFolder;
     std::string jobFile;
-    steps.Run(102, [&] { jobFile = TemporaryFolder(context.platform.environment) + "/join.html"; });
+    steps.Run(102, [&] {
+        jobFolder.emplace(TemporaryFolder(context.platform.environment));
+        jobFile = jobFolder->JobFilePath();
+    });
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {

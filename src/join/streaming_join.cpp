@@ -2,18 +2,19 @@
 
 #include "core/failure_report.h"
 #include "core/handler_steps.h"
+#include "core/job_folder.h"
+#include "core/temporary_folder.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
 #include "join/word_procedures.h"
 #include "join/word_route.h"
+#include "platform/environment.h"
 #include "word/document_engine_factory.h"
 #include "word/in_process_clipboard.h"
 
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
-#include <stdexcept>
-#include <unistd.h>
+#include <optional>
 
 namespace tarvello::join {
 namespace {
@@ -43,31 +44,15 @@ public:
     std::vector<JoinFailure> failures;
 };
 
-// A private folder for the word processor's job file, removed with everything in it.
-class JobFolder {
+// The process's own environment variables, for the temporary folder.
+class ProcessEnvironment final : public platform::Environment {
 public:
-    JobFolder()
+    std::string ProgramFolder() override { return {}; }
+    std::optional<std::string> Variable(const std::string& name) override
     {
-        std::error_code error;
-        std::string pattern = (std::filesystem::temp_directory_path(error) / "tarvello-join-XXXXXX").string();
-        if (error || ::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("Cannot make a temporary folder for the word processor: " +
-                                     std::string(error ? error.message() : std::strerror(errno)) + ".");
-        }
-        path_ = pattern;
+        const char* value = std::getenv(name.c_str());
+        return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
     }
-    ~JobFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    JobFolder(const JobFolder&) = delete;
-    JobFolder& operator=(const JobFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 } // namespace
@@ -89,12 +74,15 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
     // the word processor then reports the file.
     HandlerSteps scan("tarvello-join", "ScanForWordMarker");
     if (ScanForWordMarker(scan, list, [] {})) {
+        // The job file lies in a folder of the job's own in the temporary folder the window uses; without
+        // one the job cannot run at all, which the caller reports.
+        ProcessEnvironment environment;
+        const JobFolder folder(TemporaryFolder(environment));
         try {
-            JobFolder folder;
             word::InProcessClipboard clipboard;
             word::DocumentEngineFactory factory(clipboard);
             WordProcedures word(factory, [] {});
-            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}};
+            WordRouteContext route{steps, list, word, folder.JobFilePath(), progress, [] {}};
             RunWordRoute(route);
             reporter.currentPath.clear();
             if (std::filesystem::exists(route.jobFilePath)) {

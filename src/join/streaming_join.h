@@ -26,8 +26,10 @@ struct StreamingJoinSettings {
 // The join without windows, for the command line: the routes of "Start Joining" with every failure
 // collected instead of shown. The browser route's document is handed to write in pieces as it grows, so
 // memory stays bounded by the largest files, not the total. A list that holds a Word file goes through the
-// word processor, whose job file lives in a private folder of its own and is handed to write once complete.
-// The document is exactly the text "Start Joining" puts in the preview window for the same list.
+// word processor, whose job file lives in a folder of the job's own inside the temporary folder (TEMP, else
+// a private folder in TMPDIR or /tmp) and is handed to write once complete. The document is exactly the
+// text "Start Joining" puts in the preview window for the same list. Throws std::runtime_error, before
+// anything is written, when the job cannot run at all (no folder for the word processor's job file).
 std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
                                    const std::function<void(std::string_view)>& write,
                                    const StreamingJoinSettings& settings = {});

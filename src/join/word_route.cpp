@@ -31,16 +31,21 @@ void RunWordRoute(WordRouteContext& context)
 {
     HandlerSteps& steps = context.steps;
     const ListedFiles& list = context.list;
+    // The job starts from the first document that is copied: a file that could not be copied before it
+    // would otherwise start the result with an empty document, its page break and no body attributes.
+    bool started = false;
     for (int i = 1, last = list.Count(); i <= last; ++i) { // 124, 150
         std::string path;
         steps.Run(126, [&] { context.progress(i, static_cast<int>(static_cast<double>(i) / list.Count() * 100.0)); });
         steps.Run(128, context.busy);
         steps.Run(130, [&] { path = list.PathAt(i); });
         steps.Run(132, context.busy);
-        steps.Run(134, [&] { context.word.WordCopyFile(path); });
+        const bool copied = steps.Run(134, [&] { context.word.WordCopyFile(path); });
         steps.Run(136, context.busy);
-        if (steps.Test(138, [&] { return i == 1; })) {
-            steps.Run(140, [&] { context.word.WordStartJoin(context.jobFilePath); });
+        if (!copied && !started) {
+            // Nothing to start from yet: the next file that is copied starts the job.
+        } else if (steps.Test(138, [&] { return !started; })) {
+            started = steps.Run(140, [&] { context.word.WordStartJoin(context.jobFilePath); });
         } else if (steps.Test(142, [&] { return i == list.Count(); })) {
             steps.Run(144, [&] { context.word.WordAppendLast(context.jobFilePath); });
         } else {

@@ -39,8 +39,9 @@ struct WordRouteContext {
 };
 
 // Steps 124 to 150: every listed file copied and then pasted into the job file by the procedure its place
-// calls for (the first starts the job, the last ends it, the others are appended). A failed procedure is
-// reported and the job goes on.
+// calls for (the first document copied starts the job, the last file ends it, the others are appended). A
+// failed procedure is reported and the job goes on; a file that could not be copied before any other was
+// adds nothing.
 void RunWordRoute(WordRouteContext& context);
 
 } // namespace tarvello::join

@@ -229,7 +229,8 @@ void DocumentEngine::ActiveDocumentSaveAs(const std::string& fileName, short fil
                                     ".");
     }
     cache_.Clear();
-    ReplaceFileContent(fileName, WordHtml(document.Content()));
+    // Saves go to the temporary folder, where a link planted by someone else must never be followed.
+    ReplaceFileContent(fileName, WordHtml(document.Content()), LinkAtPath::Refuse);
     cache_.Store(fileName, document.Content());
 }
 

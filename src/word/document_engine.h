@@ -19,7 +19,8 @@ namespace tarvello::word {
 // its body and its body content. Copy puts a whole document on the clipboard as a complete HTML document
 // with its plain text; paste inserts the clipboard's content at the insertion point and adds the pasted
 // style sheets to the head, each distinct sheet once; a page break is Word's own <br>; saving as HTML
-// writes the document as Word's HTML save does, Word marker included. The content is a list of pieces
+// writes the document as Word's HTML save does, Word marker included, replacing the file in one step and
+// refusing a link at the path. The content is a list of pieces
 // (the top-level nodes of the body), and the insertion point stands between two pieces.
 class DocumentEngine final : public platform::WordApplication {
 public:

@@ -54,7 +54,7 @@ check "a Word file sends the list through the word processor" grep -qi "<meta na
 check "the Word document's style sheet is kept" grep -q "p.MsoNormal" "$work/out"
 check "the first document is followed by a page break" grep -q "page-break-before:always'" "$work/out"
 check "both documents are in it" sh -c "grep -q '<p>one</p>' '$work/out' && grep -q 'Minutes' '$work/out'"
-check "no temporary folder is left behind" sh -c "! ls -d \"\${TMPDIR:-/tmp}\"/tarvello-join-* >/dev/null 2>&1"
+check "no job folder is left behind" sh -c "! ls -d \"\${TMPDIR:-/tmp}\"/tarvello-\$(id -u)/tarvello-job-* >/dev/null 2>&1"
 
 "$join" --help | grep -q "Usage: tarvello-join"
 check "--help starts with the usage line" test $? -eq 0
@@ -70,6 +70,56 @@ head -c 300000 /dev/zero | tr '\0' 'x' | sed 's/^/<p>/' >"$work/big.htm"
 check "a failed write exits 2" test $? -eq 2
 check "a failed write leaves the old file as it was" test "$(cat "$work/keep.htm")" = old
 check "a failed write leaves no temporary file" sh -c "! ls -A '$work' | grep -q '^\.keep'"
+
+# OUTPUT must be a regular file (or absent) that the user may write; anything else is refused, untouched.
+mkfifo "$work/pipe.htm"
+"$join" -o "$work/pipe.htm" "$work/a.htm" 2>"$work/err"
+check "an output that is not a regular file gives exit 2" test $? -eq 2
+check "it is named and left as it was" sh -c "grep -q 'pipe.htm.*not a regular file' '$work/err' && test -p '$work/pipe.htm'"
+echo old >"$work/read-only.htm"
+chmod 0444 "$work/read-only.htm"
+"$join" -o "$work/read-only.htm" "$work/a.htm" 2>"$work/err"
+check "a read-only output gives exit 2 and is named" sh -c "test $? -eq 2 && grep -q 'read-only.htm.*read-only' '$work/err'"
+check "the read-only output keeps its content" test "$(cat "$work/read-only.htm")" = old
+
+# Interrupted or killed, the joiner leaves no partial file beside OUTPUT; interrupted, it exits 128 + signal.
+yes '<p>a paragraph with <b>bold</b> and <i>italic</i> text</p>' | head -c 60000000 >"$work/huge.htm"
+mkdir "$work/signalled"
+for signal in TERM INT HUP KILL; do
+    env --default-signal=INT "$join" -j 1 -o "$work/signalled/joined.htm" "$work/huge.htm" 2>/dev/null &
+    pid=$!
+    sleep 0.5
+    kill -s "$signal" "$pid"
+    { wait "$pid"; } 2>/dev/null
+    status=$?
+    case $signal in TERM) expected=143 ;; INT) expected=130 ;; HUP) expected=129 ;; KILL) expected=137 ;; esac
+    check "$signal ends the joiner with $expected" test "$status" -eq "$expected"
+    check "$signal leaves nothing beside OUTPUT" test -z "$(ls -A "$work/signalled")"
+done
+
+# Only regular files are read: a device or a pipe as an input is refused at once, never read or waited for.
+timeout 20 "$join" -o "$work/dev.htm" /dev/zero "$work/pipe.htm" "$work/a.htm" 2>"$work/err"
+check "a device and a pipe among the inputs give exit 1 at once" test $? -eq 1
+check "both are named as not regular files" test "$(grep -c 'not a regular file' "$work/err")" -eq 2
+
+# The Word route's job folder: a missing or unusable temporary folder is reported with exit 2.
+for variable in TEMP TMPDIR; do
+    env -u TEMP "$variable=$work/no-such-folder" "$join" -o "$work/w.htm" "$work/word.htm" 2>"$work/err"
+    check "$variable naming a missing folder gives exit 2" sh -c "test $? -eq 2 && grep -q 'no-such-folder' '$work/err'"
+    env -u TEMP "$variable=$work/a.htm" "$join" "$work/word.htm" >/dev/null 2>"$work/err"
+    check "$variable naming a file gives exit 2" test $? -eq 2
+done
+check "and nothing is left of the output" test ! -e "$work/w.htm"
+
+# Names with line breaks come through -0 (--null); control characters in names are escaped in messages.
+printf 'x' >"$work/line
+break.htm"
+printf '%s\0%s\0' "$work/a.htm" "$work/line
+break.htm" | "$join" -0 - >"$work/out.htm"
+check "-0 reads a NUL-separated list" grep -q "<p>one</p>x" "$work/out.htm"
+"$join" "$work/new
+line.htm" >/dev/null 2>"$work/err"
+check "a line break in a name is shown escaped" sh -c "grep -q 'new\\\\nline.htm' '$work/err' && test \$(wc -l <'$work/err') -eq 1"
 
 echo "$passes passed, $failures failed"
 test "$failures" -eq 0

@@ -30,6 +30,14 @@ TEST(WildcardTest, ThreeLetterExtensionsTakeLongerOnesOnlyWithTheRule)
     EXPECT_FALSE(WildcardMatch("*.htm", "a.xhtml", ShortNameRule::On));
     EXPECT_FALSE(WildcardMatch("*.ht", "a.html", ShortNameRule::On));
     EXPECT_FALSE(WildcardMatch("*.html", "a.htmlx", ShortNameRule::On));
+    // The extension is what follows the last dot: backups and archives of pages are not pages.
+    for (const char* name : {"page.htm.bak", "index.html.orig", "site.htm.zip", "a.htm~x.gz"}) {
+        EXPECT_FALSE(WildcardMatch("*.htm", name, ShortNameRule::On)) << name;
+    }
+    EXPECT_FALSE(WildcardMatch("*.txt", "notes.txt.gz", ShortNameRule::On));
+    EXPECT_TRUE(WildcardMatch("*.htm", "v1.2.HTML", ShortNameRule::On));
+    EXPECT_TRUE(WildcardMatch("a*.htm", "ab.htmx", ShortNameRule::On));
+    EXPECT_FALSE(WildcardMatch("a*.htm", "b.html", ShortNameRule::On));
 }
 
 TEST(WildcardTest, ListingOrderIgnoresCase)

@@ -124,7 +124,7 @@ TEST_F(JoinPipelineTest, OneFileGivesItsBodyContentWithoutItsHead)
     EXPECT_EQ(windows.text3, std::string(Blank) + "<p>Hello <b>world</b></p>" + End);
     EXPECT_EQ(windows.text2, windows.text3);
     EXPECT_EQ(windows.calls, (std::vector<std::string>{"Text3", "Text2", "Show Form2", "Hide Form1"}));
-    EXPECT_FALSE(std::filesystem::exists(temp / "join.html"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
     EXPECT_EQ(h.pointer.history.front(), MousePointer::Busy);
     EXPECT_EQ(h.pointer.history.back(), MousePointer::Default);
     EXPECT_TRUE(h.reporter.reports.empty());
@@ -165,10 +165,11 @@ TEST_F(JoinPipelineTest, AWordFileSendsTheWholeListThroughWordInTheRightOrder)
     Join();
     EXPECT_EQ(word.calls, (std::vector<std::string>{"copy 1.htm", "start", "copy 2.htm", "middle", "copy 3.htm",
                                                     "middle", "copy 4.htm", "last"}));
-    EXPECT_EQ(word.jobFile, temp / "join.html");
+    EXPECT_EQ(std::filesystem::path(word.jobFile).filename(), "join.html");
+    EXPECT_EQ(std::filesystem::path(word.jobFile).parent_path().parent_path(), temp.Path());
     EXPECT_EQ(windows.text2, "[start][middle][middle][last]");
     EXPECT_EQ(windows.progress, (std::vector<int>{25, 50, 75, 100, 0}));
-    EXPECT_FALSE(std::filesystem::exists(temp / "join.html"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path()));
 }
 
 TEST_F(JoinPipelineTest, OneAndTwoWordFilesUseStartThenLast)
@@ -189,7 +190,7 @@ TEST_F(JoinPipelineTest, WithoutWordEveryStepIsReportedAndNoPreviewAppears)
     Add("2.htm", "<p>x</p>");
     word.fail = true;
     Join();
-    EXPECT_EQ(h.reporter.Steps(), (std::vector<int>{134, 140, 134, 144}));
+    EXPECT_EQ(h.reporter.Steps(), (std::vector<int>{134, 134}));
     EXPECT_TRUE(windows.calls.empty());
     EXPECT_EQ(h.pointer.history.back(), MousePointer::Default);
     EXPECT_EQ(windows.progress.back(), 0);
@@ -211,7 +212,8 @@ TEST_F(JoinPipelineTest, WithoutTempTheJobUsesAPrivateFolder)
     h.fake.environment.variables["TMPDIR"] = temp.Path();
     Add("1.htm", "<meta name=ProgId content=Word.Document>");
     Join();
-    EXPECT_EQ(word.jobFile, temp.Path() + "/tarvello-" + std::to_string(::getuid()) + "/join.html");
+    const std::string privateFolder = temp.Path() + "/tarvello-" + std::to_string(::getuid());
+    EXPECT_EQ(std::filesystem::path(word.jobFile).parent_path().parent_path(), privateFolder);
     EXPECT_TRUE(h.reporter.reports.empty());
 }
 

@@ -7,6 +7,7 @@
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,8 @@ class WordJob {
 public:
     WordJob() { fakes.environment.variables["TEMP"] = temp.Path(); }
 
-    std::string JobFile() const { return temp / "join.html"; }
+    // True when the job left nothing in the temporary folder.
+    bool TemporaryFolderEmpty() const { return std::filesystem::is_empty(temp.Path()); }
 
     void Run(const std::vector<std::string>& paths, join::WordRoute& word)
     {

@@ -10,7 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace tarvello::join {
 namespace {
@@ -72,7 +76,7 @@ TEST_F(WordJobTest, ThreeFilesGiveTheFirstABreakAndTheOthersDirectlyAfterIt)
     EXPECT_NE(result.find(word::WordMarker), std::string::npos);
     EXPECT_NE(result.find("<meta http-equiv=Content-Type content=\"text/html; charset=utf-8\">"), std::string::npos);
     EXPECT_NE(result.find("<body lang=\"EN-US\" style=\"tab-interval:.5in\">"), std::string::npos);
-    EXPECT_FALSE(FileExists(job.JobFile()));
+    EXPECT_TRUE(job.TemporaryFolderEmpty());
 }
 
 TEST_F(WordJobTest, AOneFileJobEndsWithItsPageBreak)
@@ -117,6 +121,84 @@ TEST_F(WordJobTest, AFailedCopyAddsNothing)
     EXPECT_EQ(Count(result, "Alpha</p>"), 1u);
     EXPECT_EQ(Count(result, "Charlie</p>"), 1u);
     EXPECT_EQ(Count(result, word::WordPageBreakHtml), 1u);
+}
+
+TEST_F(WordJobTest, WhenTheFirstFileCannotBeCopiedTheNextOneStartsTheJob)
+{
+    job.Run({job.files / "missing.htm", job.files.Write("2.htm", WordPage("Bravo", "green")),
+             job.files.Write("3.htm", WordPage("Charlie", "blue"))},
+            procedures);
+    EXPECT_EQ(job.reporter.Steps(), std::vector<int>{134});
+    const std::string result = Result();
+    // No empty first document: the body starts with Bravo's content and has its attributes, and the one
+    // page break follows Bravo.
+    EXPECT_NE(result.find("<body lang=\"EN-US\" style=\"tab-interval:.5in\">"), std::string::npos);
+    EXPECT_EQ(Count(result, word::WordPageBreakHtml), 1u);
+    EXPECT_LT(Where(result, "<body"), Where(result, "Bravo</p>"));
+    EXPECT_LT(Where(result, "Bravo</p>"), Where(result, word::WordPageBreakHtml));
+    EXPECT_LT(Where(result, word::WordPageBreakHtml), Where(result, "Charlie</p>"));
+}
+
+// A Word route that runs another program's whole job, in a second process with the same temporary folder,
+// right after this job's first file was saved.
+class InterleavedWord final : public WordRoute {
+public:
+    InterleavedWord(WordRoute& route, std::function<void()> other)
+        : route_(route)
+        , other_(std::move(other))
+    {}
+    void WordCopyFile(const std::string& path) override { route_.WordCopyFile(path); }
+    void WordStartJoin(const std::string& job) override
+    {
+        route_.WordStartJoin(job);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            other_();
+            ::_exit(0);
+        }
+        ::waitpid(child, nullptr, 0);
+    }
+    void WordAppendMiddle(const std::string& job) override { route_.WordAppendMiddle(job); }
+    void WordAppendLast(const std::string& job) override { route_.WordAppendLast(job); }
+
+private:
+    WordRoute& route_;
+    std::function<void()> other_;
+};
+
+TEST_F(WordJobTest, TwoProgramsSharingTheTemporaryFolderKeepTheirJobsApart)
+{
+    // Another user planted a link named "join.html" to a file of ours in the shared temporary folder.
+    const std::string victim = job.files.Write("victim.txt", "keep");
+    std::filesystem::create_symlink(victim, job.temp / "join.html");
+    const std::string otherResult = job.files / "other-result.htm";
+    const std::vector<std::string> others = {job.files.Write("x.htm", WordPage("Xray", "grey")),
+                                             job.files.Write("y.htm", WordPage("Yankee", "grey"))};
+    InterleavedWord interleaved(procedures, [&] {
+        WordJob other;
+        other.fakes.environment.variables["TEMP"] = job.temp.Path();
+        word::InProcessClipboard otherClipboard;
+        word::DocumentEngineFactory otherEngines{otherClipboard};
+        WordProcedures otherProcedures{otherEngines, [] {}};
+        other.Run(others, otherProcedures);
+        WriteTextFile(otherResult, other.windows.text2);
+    });
+    job.Run({job.files.Write("a.htm", WordPage("Alpha", "red")), job.files.Write("b.htm", WordPage("Bravo", "red")),
+             job.files.Write("c.htm", WordPage("Charlie", "red"))},
+            interleaved);
+    ASSERT_TRUE(job.reporter.reports.empty()) << job.reporter.reports[0].description;
+    const std::string result = Result();
+    const std::string other = testing::ReadFile(otherResult);
+    for (const char* mine : {"Alpha</p>", "Bravo</p>", "Charlie</p>"}) {
+        EXPECT_EQ(Count(result, mine), 1u) << mine;
+        EXPECT_EQ(Count(other, mine), 0u) << mine;
+    }
+    for (const char* theirs : {"Xray</p>", "Yankee</p>"}) {
+        EXPECT_EQ(Count(other, theirs), 1u) << theirs;
+        EXPECT_EQ(Count(result, theirs), 0u) << theirs;
+    }
+    EXPECT_EQ(testing::ReadFile(victim), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(job.temp / "join.html"));
 }
 
 TEST_F(WordJobTest, AHundredWordFilesOfFiftyKilobytesJoinWithinTenSeconds)

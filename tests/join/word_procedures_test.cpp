@@ -57,6 +57,20 @@ Calls Last(const std::string& job)
 
 class WordProceduresTest : public ::testing::Test {
 protected:
+    // The job file the job saved to: "join.html" in a folder of the job's own inside the temporary folder.
+    std::string JobFile() const
+    {
+        for (const std::string& call : word.log) {
+            if (call.starts_with("SaveAs(")) {
+                const std::string path = call.substr(7, call.find(",8)") - 7);
+                EXPECT_TRUE(path.starts_with(job.temp / "tarvello-job-")) << path;
+                EXPECT_TRUE(path.ends_with("/join.html")) << path;
+                return path;
+            }
+        }
+        return {};
+    }
+
     // n listed files; only the first carries the Word marker, the others go through Word all the same.
     std::vector<std::string> Files(int n)
     {
@@ -77,7 +91,7 @@ TEST_F(WordProceduresTest, OneFileIsCopiedAndStartsTheJob)
 {
     const auto files = Files(1);
     job.Run(files, procedures);
-    EXPECT_EQ(word.log, Copy(files[0]) + Start(job.JobFile()));
+    EXPECT_EQ(word.log, Copy(files[0]) + Start(JobFile()));
     EXPECT_TRUE(job.reporter.reports.empty());
     EXPECT_EQ(word.liveInstances, 0);
 }
@@ -86,14 +100,14 @@ TEST_F(WordProceduresTest, TwoFilesStartThenAppendTheLast)
 {
     const auto files = Files(2);
     job.Run(files, procedures);
-    EXPECT_EQ(word.log, Copy(files[0]) + Start(job.JobFile()) + Copy(files[1]) + Last(job.JobFile()));
+    EXPECT_EQ(word.log, Copy(files[0]) + Start(JobFile()) + Copy(files[1]) + Last(JobFile()));
 }
 
 TEST_F(WordProceduresTest, FourFilesAppendTwoMiddlesBeforeTheLast)
 {
     const auto files = Files(4);
     job.Run(files, procedures);
-    const std::string jobFile = job.JobFile();
+    const std::string jobFile = JobFile();
     EXPECT_EQ(word.log, Copy(files[0]) + Start(jobFile) + Copy(files[1]) + Middle(jobFile) + Copy(files[2]) +
                             Middle(jobFile) + Copy(files[3]) + Last(jobFile));
     EXPECT_TRUE(job.reporter.reports.empty());
@@ -106,7 +120,7 @@ TEST_F(WordProceduresTest, AFailingDefaultPasteFallsBackToAPlainPasteWithoutARep
     word.failing = {"PasteAndFormat(0)"};
     const auto files = Files(1);
     job.Run(files, procedures);
-    EXPECT_EQ(word.log, Copy(files[0]) + Start(job.JobFile(), {"busy", "PasteAndFormat(0)", "busy", "Paste"}));
+    EXPECT_EQ(word.log, Copy(files[0]) + Start(JobFile(), {"busy", "PasteAndFormat(0)", "busy", "Paste"}));
     EXPECT_TRUE(job.reporter.reports.empty());
 }
 
@@ -134,11 +148,12 @@ TEST_F(WordProceduresTest, AProcedureThatFailsHalfWayLeavesNoInstanceAndNoDocume
     EXPECT_EQ(word.log, failedMiddle);
 }
 
-TEST_F(WordProceduresTest, WithoutAWordProcessorEveryCopyAndAppendIsReportedAndNoPreviewIsShown)
+TEST_F(WordProceduresTest, WithoutAWordProcessorEveryCopyIsReportedAndNoPreviewIsShown)
 {
     word.unavailable = true;
     job.Run(Files(3), procedures);
-    EXPECT_EQ(job.reporter.Steps(), (std::vector<int>{134, 140, 134, 146, 134, 144}));
+    // Nothing was copied, so nothing starts the job and there is nothing to append to.
+    EXPECT_EQ(job.reporter.Steps(), (std::vector<int>{134, 134, 134}));
     EXPECT_EQ(job.windows.previewShown, 0);
     EXPECT_EQ(job.windows.mainHidden, 0);
     EXPECT_EQ(job.pointer.pointer, platform::MousePointer::Default);

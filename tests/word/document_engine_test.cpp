@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 namespace tarvello::word {
@@ -124,6 +125,12 @@ TEST_F(DocumentEngineTest, SaveAsReplacesAnyFileAndWritesOnlyHtml)
     const std::string saved = ReadFile(job);
     EXPECT_EQ(saved.find("Old content"), std::string::npos);
     EXPECT_NE(saved.find(word::WordMarker), std::string::npos);
+
+    // A link planted at the path is refused, never followed to the file it names.
+    const std::string victim = dir.Write("victim.txt", "keep");
+    std::filesystem::create_symlink(victim, dir / "planted.htm");
+    EXPECT_THROW(word.ActiveDocumentSaveAs(dir / "planted.htm", platform::WordFormatHtml), std::runtime_error);
+    EXPECT_EQ(ReadFile(victim), "keep");
 }
 
 TEST_F(DocumentEngineTest, ClosedDocumentsAndAQuitInstanceRefuseTheirOperations)
