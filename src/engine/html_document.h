@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/html_node.h"
+#include "engine/parse_limits.h"
 
 #include <chrono>
 #include <memory>
@@ -14,20 +15,6 @@
 namespace tarvello::engine {
 
 enum class QuirksMode { NoQuirks, LimitedQuirks, Quirks };
-
-// When a parse must give up: a point in time and a stop request, both checked between pieces of input.
-struct ParseLimits {
-    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
-    std::stop_token stop;
-    // Largest piece of input fed at once; 0 lets the parser choose and adapt. Tests use small pieces.
-    size_t pieceSize = 0;
-};
-
-// Thrown when a parse gave up because of its limits.
-class ParseInterrupted : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 struct HtmlDoctype {
     std::string name;

@@ -5,11 +5,15 @@
 #include "engine/read_whole_file.h"
 #include "engine/text_decoding.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
+#include <sys/stat.h>
 #include <thread>
+#include <utility>
 
 namespace tarvello::engine {
 namespace {
@@ -27,12 +31,17 @@ std::string TimeLimitText(std::chrono::milliseconds limit)
     return std::to_string(count) + " ms";
 }
 
-HtmlDocument LoadHtmlFile(const std::string& path, const ParseLimits& limits)
+std::string LoadHtmlText(const std::string& path, const ParseLimits& limits)
 {
     if (!FileExists(path)) {
         throw std::runtime_error("The file \"" + path + "\" was not found.");
     }
-    return HtmlDocument::Parse(DecodeToUtf8(ReadFileBytes(path)), limits);
+    return DecodeToUtf8(ReadFileBytes(path, limits));
+}
+
+HtmlDocument LoadHtmlFile(const std::string& path, const ParseLimits& limits)
+{
+    return HtmlDocument::Parse(LoadHtmlText(path, limits), limits);
 }
 
 std::string BodyContent(const HtmlDocument& document)
@@ -63,8 +72,29 @@ std::string SerializedBodyFragment(std::string html, const BodyContext& target, 
     return out;
 }
 
+namespace {
+
+// What preparing a page may cost in memory, from its file's size: the text on its way through (the bytes,
+// the decoded text, the result) and the trees of the two parses, which hold at most a segment of input each
+// (about thirty bytes a byte) unless the page never lets a fresh parser take over.
+uint64_t EstimatedCost(uint64_t size)
+{
+    constexpr uint64_t Segment = 256 * 1024;
+    return 3 * size + 2 * 32 * std::min(size, Segment);
+}
+
+uint64_t FileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+} // namespace
+
 // What the workers and the taker share. Pages are started in order; a worker may start page k only while
-// k is less than `ahead` pages past the next page to be taken.
+// k is less than `ahead` pages past the next page to be taken, and while the pages under way or waiting
+// to be taken, with page k, are estimated to cost no more than the budget (one page may always be under
+// way), so that memory is bounded by the largest pages, whatever the number of workers.
 struct HtmlEngine::Shared {
     struct Page {
         bool done = false;
@@ -73,9 +103,12 @@ struct HtmlEngine::Shared {
     };
 
     std::vector<std::string> paths;
+    std::vector<uint64_t> costs; // EstimatedCost of each page
     PreparePage prepare;
     std::chrono::milliseconds timeLimit;
     size_t ahead = 1;
+    uint64_t budget = 0;
+    uint64_t inFlight = 0; // the costs of the pages started and not yet taken
 
     std::mutex mutex;
     std::condition_variable_any changed;
@@ -89,11 +122,12 @@ struct HtmlEngine::Shared {
             size_t index = 0;
             {
                 std::unique_lock lock(mutex);
-                if (!changed.wait(lock, stop, [&] { return next >= paths.size() || next < taken + ahead; }) ||
+                if (!changed.wait(lock, stop, [&] { return next >= paths.size() || MayStart(next); }) ||
                     next >= paths.size()) {
                     return;
                 }
                 index = next++;
+                inFlight += costs[index];
             }
             Page page = Run(index, stop);
             {
@@ -102,6 +136,11 @@ struct HtmlEngine::Shared {
             }
             changed.notify_all();
         }
+    }
+
+    bool MayStart(size_t index) const
+    {
+        return index < taken + ahead && (inFlight == 0 || inFlight + costs[index] <= budget);
     }
 
     Page Run(size_t index, std::stop_token stop) const
@@ -145,6 +184,13 @@ HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, Html
     shared_->timeLimit = settings.timeLimit;
     shared_->ahead = 2 * static_cast<size_t>(workers);
     shared_->pages.resize(shared_->paths.size());
+    uint64_t largest = 0;
+    for (const std::string& path : shared_->paths) {
+        const uint64_t size = FileSize(path);
+        largest = std::max(largest, size);
+        shared_->costs.push_back(EstimatedCost(size));
+    }
+    shared_->budget = settings.memoryBudget != 0 ? settings.memoryBudget : 6 * largest + 24 * 1024 * 1024;
     threads_.reserve(workers);
     for (unsigned k = 0; k < workers && k < shared_->paths.size(); ++k) {
         threads_.emplace_back([shared = shared_](std::stop_token stop) { shared->Work(stop); });
@@ -178,6 +224,7 @@ std::optional<std::string> HtmlEngine::Take(size_t index, std::chrono::milliseco
     Shared::Page page = std::move(shared.pages[index]);
     shared.pages[index] = Shared::Page{true, {}, "The page was taken already."};
     shared.taken = std::max(shared.taken, index + 1);
+    shared.inFlight -= std::exchange(shared.costs[index], 0);
     lock.unlock();
     shared.changed.notify_all();
     if (!page.error.empty()) {

@@ -3,6 +3,7 @@
 #include "engine/html_document.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,9 +19,13 @@ inline constexpr const char* BlankDocumentHtml = "<html><head><meta charset=\"ut
 // "60 seconds", "1 second", "300 ms": a time limit as the messages about it say it.
 std::string TimeLimitText(std::chrono::milliseconds limit);
 
+// Reads and decodes one file as a hidden browser control loads it: its text as UTF-8. Throws
+// std::runtime_error with the reason when the file is missing or cannot be read (only regular files are
+// read), and ParseInterrupted when the limits end the reading.
+std::string LoadHtmlText(const std::string& path, const ParseLimits& limits);
+
 // Reads, decodes and parses one file as a hidden browser control loads it, without running its scripts.
-// Throws std::runtime_error with the reason when the file is missing or cannot be read, and
-// ParseInterrupted when the limits end the parse.
+// Throws as LoadHtmlText does, and ParseInterrupted when the limits end the parse.
 HtmlDocument LoadHtmlFile(const std::string& path, const ParseLimits& limits);
 
 // The serialization of the document's body content (its innerHTML); throws when it has no body.
@@ -41,14 +46,17 @@ std::string SerializedBodyFragment(std::string html, const BodyContext& target, 
 struct HtmlEngineSettings {
     std::chrono::milliseconds timeLimit = std::chrono::seconds(60); // for each page, from its start
     unsigned jobs = 0;                                              // pages prepared at once; 0 is one per processor
+    // The estimated memory the pages under way or waiting may take; 0 is six times the largest file's size
+    // plus 24 MB. One page is always under way, however large.
+    uint64_t memoryBudget = 0;
 };
 
 // The engine behind the join's hidden browser controls. It prepares the pages of a list on worker threads,
 // several at once and ahead of need, and hands them over in list order: preparing a page is loading it and
 // turning it into the text its caller wants (for a join, what the page adds to the result). At most a few
 // pages per worker are under way or waiting to be taken, so memory stays bounded by the largest pages,
-// whatever the number of files. A page has a time limit; a page that is still running when the engine is
-// destroyed is stopped promptly.
+// whatever the number of files or workers (see HtmlEngineSettings::memoryBudget). A page has a time limit; a
+// page that is still running when the engine is destroyed is stopped promptly.
 class HtmlEngine {
 public:
     // Prepares the page at path within the limits; runs on a worker thread and may throw.

@@ -148,8 +148,16 @@ void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedConte
     }
 }
 
+// Whether a node at a depth below the scope (its children are at depth 0) lies on one of the edges of a
+// part: the paths of elements whose start tags an earlier part wrote, or whose end tags a later one writes.
+bool OnPath(const std::vector<HtmlNode>& path, size_t depth, const myhtml_tree_node_t* node)
+{
+    return depth < path.size() && path[depth].Raw() == node;
+}
+
 // Writes the children of scope (and scope itself when withScope), depth first without recursion.
-void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope)
+void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope,
+          const SerializedEdges& edges = {})
 {
     if (withScope) {
         if (!Open(out, scope)) {
@@ -161,14 +169,27 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
         CloseScope(out, scope, appended, withScope);
         return;
     }
+    size_t depth = 0;
+    auto open = [&](myhtml_tree_node_t* at) {
+        if (OnPath(edges.startsWritten, depth, at)) {
+            return true;
+        }
+        return Open(out, at);
+    };
+    auto close = [&](myhtml_tree_node_t* at) {
+        if (!OnPath(edges.endsLater, depth, at)) {
+            Close(out, at, appended);
+        }
+    };
     for (;;) {
-        if (Open(out, node) && node->child != nullptr) {
+        if (open(node) && node->child != nullptr) {
             node = node->child;
+            ++depth;
             continue;
         }
         if (node->tag_id != MyHTML_TAG__TEXT && node->tag_id != MyHTML_TAG__COMMENT &&
             node->tag_id != MyHTML_TAG__DOCTYPE && !SerializesAsVoid(node)) {
-            Close(out, node, appended); // an element without children
+            close(node); // an element without children
         }
         while (node->next == nullptr) {
             node = node->parent;
@@ -176,7 +197,8 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
                 CloseScope(out, scope, appended, withScope);
                 return;
             }
-            Close(out, node, appended);
+            --depth;
+            close(node);
         }
         node = node->next;
     }
@@ -239,6 +261,13 @@ void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& a
 {
     if (node) {
         Walk(node.Raw(), out, appended, false);
+    }
+}
+
+void SerializeChildren(HtmlNode node, std::string& out, const SerializedEdges& edges)
+{
+    if (node) {
+        Walk(node.Raw(), out, {}, false, edges);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvello::engine {
 
@@ -17,6 +18,18 @@ struct AppendedContent {
 // The HTML serialization of a node's children ("innerHTML"), written exactly as the HTML Standard's
 // fragment serializing algorithm does for a document with scripting enabled. Iterative: any depth.
 void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended = {});
+
+// The elements on the edges of one part of a serialization written in parts: two paths down from the
+// node whose children are written (the first element of each path is one of its children, each next one a
+// child of the one before). The start tags of the first path were written with an earlier part; the end
+// tags of the second are written with a later one.
+struct SerializedEdges {
+    std::vector<HtmlNode> startsWritten;
+    std::vector<HtmlNode> endsLater;
+};
+
+// One part of the serialization of a node's children: without the tags that belong to other parts.
+void SerializeChildren(HtmlNode node, std::string& out, const SerializedEdges& edges);
 
 // The serialization of the node itself and its descendants ("outerHTML").
 void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended = {});

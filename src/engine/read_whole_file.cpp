@@ -20,9 +20,10 @@ std::runtime_error ReadError(const std::string& path, int error)
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path)
+std::string ReadFileBytes(const std::string& path, const ParseLimits& limits)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: opening a pipe without a writer would otherwise wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         throw ReadError(path, errno);
     }
@@ -37,12 +38,16 @@ std::string ReadFileBytes(const std::string& path)
     if (S_ISDIR(info.st_mode)) {
         throw ReadError(path, EISDIR);
     }
+    if (!S_ISREG(info.st_mode)) {
+        throw std::runtime_error("Cannot read \"" + path + "\": it is not a regular file.");
+    }
     std::string bytes;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (info.st_size > 0) {
         bytes.reserve(static_cast<size_t>(info.st_size));
     }
     char buffer[1 << 16];
     for (;;) {
+        limits.Check();
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) {

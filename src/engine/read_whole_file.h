@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/parse_limits.h"
+
 #include <string>
 
 namespace tarvello::engine {
@@ -7,10 +9,14 @@ namespace tarvello::engine {
 // The whole text of a file as UTF-8: UTF-16 little-endian when the file begins with byte 0xFF or 0xFE
 // (a byte-order mark stays as U+FEFF, an odd last byte is dropped), else UTF-8 with every malformed
 // sequence replaced by U+FFFD. The empty text for a missing file, "empty file" for a zero-length one.
-// Throws std::runtime_error when the file cannot be opened or read (a folder, no permission).
+// Throws std::runtime_error when the file cannot be opened or read (a folder, no permission, not a regular
+// file).
 std::string ReadWholeFile(const std::string& path);
 
-// The bytes of a file, unchanged. Throws std::runtime_error with the reason when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+// The bytes of a regular file, unchanged. Anything else (a folder, a device such as /dev/zero, a pipe) is
+// refused without being read or waited for: it could be endless or never end. The limits are checked as
+// the file is read. Throws std::runtime_error with the reason when it cannot be read, and ParseInterrupted
+// when the limits end the reading.
+std::string ReadFileBytes(const std::string& path, const ParseLimits& limits = {});
 
 } // namespace tarvello::engine

@@ -1,5 +1,6 @@
 #include "join/joined_document.h"
 
+#include "engine/body_content_stream.h"
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
 
@@ -54,9 +55,19 @@ void JoinedDocument::Finish()
 
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits)
 {
-    const BlankDocument& blank = Blank();
-    std::string content = engine::BodyContent(engine::LoadHtmlFile(path, limits));
-    return engine::SerializedBodyFragment(std::move(content), blank.body, limits);
+    std::string html = engine::LoadHtmlText(path, limits);
+    std::string contribution;
+    contribution.reserve(html.size() + html.size() / 8);
+    // The page's body content goes, part by part as it becomes final, into the parse in the blank document's
+    // body, so that neither parse ever holds a long page as one tree.
+    engine::BodyContentStream appended = engine::BodyContentStream::ForBodyFragment(
+        Blank().body, [&](std::string_view part) { contribution += part; }, limits);
+    engine::BodyContentStream page =
+        engine::BodyContentStream::ForDocument([&](std::string_view part) { appended.Add(std::string(part)); }, limits);
+    page.Add(std::move(html));
+    page.Finish();
+    appended.Finish();
+    return contribution;
 }
 
 } // namespace tarvello::join

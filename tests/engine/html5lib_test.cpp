@@ -1,6 +1,9 @@
-// Conformance: the tree-construction tests of html5lib, parsed by HtmlDocument and compared as trees.
+// Conformance: the tree-construction tests of html5lib, parsed by HtmlDocument and compared as trees; and
+// each document parsed as a stream (BodyContentStream) against the whole parse.
 
+#include "engine/body_content_stream.h"
 #include "engine/html_document.h"
+#include "engine/html_serializer.h"
 
 #include <gtest/gtest.h>
 
@@ -203,6 +206,29 @@ std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {})
     return Dump(fragment.FragmentRoot(), std::nullopt);
 }
 
+std::pair<std::string, std::string> WholeAndStreamed(const std::string& html)
+{
+    std::string whole;
+    std::string streamed;
+    try {
+        whole = BodyContent(HtmlDocument::Parse(html));
+    } catch (const std::exception& failure) {
+        whole = failure.what();
+    }
+    try {
+        ParseLimits everywhere;
+        everywhere.pieceSize = 1;
+        everywhere.segmentSize = 1;
+        BodyContentStream stream =
+            BodyContentStream::ForDocument([&](std::string_view part) { streamed += part; }, everywhere);
+        stream.Add(html);
+        stream.Finish();
+    } catch (const std::exception& failure) {
+        streamed = failure.what();
+    }
+    return {whole, streamed};
+}
+
 TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
 {
     const fs::path folder = TestsFolder();
@@ -248,6 +274,15 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
             if (inPieces != actual && test.name != "tests26.dat:15") {
                 pieceDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#whole\n" + actual +
                                            "\n#in pieces\n" + inPieces);
+            }
+            // A document parsed as a stream that hands over to fresh parsers wherever it can writes the
+            // body content of the whole parse.
+            if (test.fragmentContext.empty() && test.name != "tests26.dat:15") {
+                const auto [whole, streamed] = WholeAndStreamed(test.data);
+                if (whole != streamed) {
+                    pieceDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#whole\n" + whole +
+                                               "\n#streamed\n" + streamed);
+                }
             }
             const bool ok = actual == test.expected;
             const bool known = KnownFailures.count(test.name) != 0;

@@ -1,11 +1,13 @@
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
+#include "engine/read_whole_file.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <sys/stat.h>
 
 namespace tarvello::engine {
 namespace {
@@ -77,6 +79,19 @@ TEST(HtmlEngine, ReportsAPageThatFailedAndGoesOn)
     EXPECT_NE(pages[1].find("Is a directory"), std::string::npos);
     EXPECT_EQ(pages[2], "<p>ok</p>");
     EXPECT_THROW(engine.Take(2, std::chrono::milliseconds(0)), std::runtime_error); // taken once
+}
+
+TEST(HtmlEngine, ReadsOnlyRegularFilesAndItsTimeLimitCoversReading)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.htm").c_str(), 0600), 0); // no writer: opening it would wait for ever
+    HtmlEngine engine({"/dev/zero", dir / "pipe.htm"}, LoadBody, {std::chrono::seconds(60), 2});
+    for (const std::string& page : TakeAll(engine)) {
+        EXPECT_NE(page.find("is not a regular file"), std::string::npos) << page;
+    }
+    ParseLimits over;
+    over.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    EXPECT_THROW(ReadFileBytes(dir.Write("a.htm", "<p>a"), over), ParseInterrupted);
 }
 
 TEST(HtmlEngine, GivesUpOnAPageOverItsTimeLimitAndStopsWhenDestroyed)

@@ -1,8 +1,11 @@
 // libFuzzer target: any bytes as the content of one to three files, joined by both drivers of the one job:
 // "Start Joining" as the window runs it (scripted windows, the job file in a temporary folder) and the
 // command line's streaming driver. The two documents must be the same bytes, and valid UTF-8. The input is
-// split at the byte sequence "\n--\n" so the fuzzer can build lists of files.
+// split at the byte sequence "\n--\n" so the fuzzer can build lists of files. The whole input, parsed as
+// one page that is handed over to fresh parsers wherever possible, must give the bytes of the whole parse.
 
+#include "engine/body_content_stream.h"
+#include "engine/html_document.h"
 #include "engine/unicode_text.h"
 #include "join/start_joining.h"
 #include "join/streaming_join.h"
@@ -86,6 +89,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (!engine::IsValidUtf8(streamed)) {
         __builtin_trap(); // the joined document is always UTF-8
+    }
+    // The page parsed as a stream that hands over to a fresh parser wherever it can gives the bytes of the
+    // whole parse.
+    const std::string html(input);
+    std::string whole;
+    std::string streamed;
+    try {
+        whole = engine::BodyContent(engine::HtmlDocument::Parse(html));
+    } catch (const std::runtime_error& failure) {
+        whole = failure.what();
+    }
+    try {
+        engine::ParseLimits everywhere;
+        everywhere.segmentSize = 1;
+        engine::BodyContentStream stream =
+            engine::BodyContentStream::ForDocument([&](std::string_view part) { streamed += part; }, everywhere);
+        stream.Add(html.substr(0, html.size() / 2));
+        stream.Add(html.substr(html.size() / 2));
+        stream.Finish();
+    } catch (const std::runtime_error& failure) {
+        streamed = failure.what();
+    }
+    if (whole != streamed) {
+        __builtin_trap(); // a stream writes what the whole parse writes
     }
     (void)engine::Utf16ToUtf8(input, false);
     (void)engine::RepairUtf8(input);
