@@ -113,6 +113,11 @@ int FileListWidget::HitTest(int x, int y)
     return item != nullptr ? indexOfTopLevelItem(item) + 1 : 0;
 }
 
+void FileListWidget::LockChanged(bool locked)
+{
+    Q_EMIT ListLocked(locked);
+}
+
 void FileListWidget::TakeSelectionFromView()
 {
     syncing_ = true;

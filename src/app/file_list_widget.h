@@ -39,6 +39,7 @@ public:
     void SelectionChanged(int position) override;
     void EnsureVisible(int position) override;
     int HitTest(int x, int y) override;
+    void LockChanged(bool locked) override;
 
 Q_SIGNALS:
     void KeyDown(int key, Qt::KeyboardModifiers modifiers);
@@ -48,6 +49,8 @@ Q_SIGNALS:
     void MouseMove(int x, int y);
     void MouseUp();
     void FilesDropped(const std::vector<std::string>& paths);
+    // The list was locked by a join or unlocked again: the window shows its commands unavailable meanwhile.
+    void ListLocked(bool locked);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

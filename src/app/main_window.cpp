@@ -121,6 +121,17 @@ void Form1::ConnectHandlers()
     connect(listView1_, &FileListWidget::KeyDown, this, [this](int key) { ListView1_KeyDown(key); });
     connect(listView1_, &FileListWidget::DblClick, this, &Form1::ListView1_DblClick);
     connect(listView1_, &FileListWidget::MouseMove, this, &Form1::ListView1_MouseMove);
+    connect(listView1_, &FileListWidget::ListLocked, this, &Form1::ShowListLocked);
+}
+
+// While a join reads the list, every command that would change it (or start another job) is refused without
+// a word; greyed, the buttons say so before they are pressed.
+void Form1::ShowListLocked(bool locked)
+{
+    for (QPushButton* button :
+         {pushButton1_, pushButton2_, pushButton3_, pushButton4_, pushButton5_, pushButton7_, pushButton8_}) {
+        button->setEnabled(!locked);
+    }
 }
 
 QPushButton& Form1::PushButton(int number)
@@ -198,8 +209,10 @@ void Form1::ListView1_MouseUp()
 
 void Form1::SetListDragPointer(bool dragPointer)
 {
-    if (!dragPointer) {
-        listView1_->setCursor(Qt::ArrowCursor);
+    // Without the drag pointer the list shows the window's own pointer, so a busy window is busy over the
+    // list too; nor does a click during a long operation replace the busy pointer there.
+    if (!dragPointer || Pointer() == platform::MousePointer::Busy) {
+        listView1_->unsetCursor();
         return;
     }
     // Read once, at the first entry click, not at every click.
@@ -286,13 +299,16 @@ void Form1::ListView1_OLEDragDrop(const std::vector<std::string>& paths)
 
 void Form1::PushButton7_Click()
 {
+    if (fileList_.Locked()) {
+        return; // a join reads the list: refused without a word, as every change is while it runs
+    }
     HandlerSteps steps(reporter_, "Form1", "PushButton7_Click", FailurePolicy::ReportAndGoOn);
     steps.Run(100, [&] { fileList_.Clear(); });
 }
 
 void Form1::ListView1_KeyDown(int key)
 {
-    if (key != Qt::Key_Delete) {
+    if (key != Qt::Key_Delete || fileList_.Locked()) {
         return;
     }
     HandlerSteps steps("Form1", "ListView1_KeyDown");
@@ -301,6 +317,9 @@ void Form1::ListView1_KeyDown(int key)
 
 void Form1::ListView1_DblClick()
 {
+    if (fileList_.Locked()) {
+        return;
+    }
     HandlerSteps steps("Form1", "ListView1_DblClick");
     steps.Run(100, [&] { fileList_.RemoveSelected(); });
 }

@@ -96,6 +96,7 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void SetListDragPointer(bool dragPointer);
+    void ShowListLocked(bool locked);
 
     platform::Platform& platform_;
     FileList fileList_;

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace tarvello {
@@ -75,9 +76,12 @@ Splash::Splash(platform::Platform& platform, QWidget* parent)
 
 void Splash::SplashShow()
 {
-    // 1. A stored number other than 0 means the user asked not to see the picture again.
+    // 1. A stored number other than 0 means the user asked not to see the picture again. A stored text that
+    // is not a number was not written by the check box, which writes "0" or "1": the picture is skipped
+    // rather than shown against what may have been a wish to hide it.
     const std::string showAgain = platform_.settings.GetSetting(kApplication, kSection, kShowAgain, "0");
-    if (SettingAsNumber(showAgain) != 0) {
+    const std::optional<double> number = SettingAsNumber(showAgain);
+    if (!number || *number != 0) {
         return;
     }
 
@@ -152,17 +156,17 @@ std::string Splash::FirstPicture(const std::string& folder)
     return firstPath;
 }
 
-double Splash::SettingAsNumber(const std::string& text)
+std::optional<double> Splash::SettingAsNumber(const std::string& text)
 {
     const auto begin = text.find_first_not_of(" \t");
     if (begin == std::string::npos) {
-        return 0;
+        return std::nullopt;
     }
     const std::string trimmed = text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
     char* end = nullptr;
     const double value = std::strtod(trimmed.c_str(), &end);
     if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value)) {
-        return 0;
+        return std::nullopt;
     }
     return value;
 }

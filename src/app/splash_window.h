@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -45,8 +46,8 @@ public:
 private:
     // The picture to show: the first ordinary (not hidden) file of the folder in listing order, or "".
     static std::string FirstPicture(const std::string& folder);
-    // Reads the setting as a number; a text that is not a number counts as 0.
-    static double SettingAsNumber(const std::string& text);
+    // Reads the setting as a number; nothing for a text that is not one.
+    static std::optional<double> SettingAsNumber(const std::string& text);
     static int ToPixels(double twips);
 
     void PlaceLine(int number, int x1, int y1, int x2, int y2);

@@ -69,39 +69,41 @@ std::string RepairDriveRoot(const std::string& path)
 
 void AddFiles(MainWindowContext& context)
 {
+    if (context.fileList.Locked()) {
+        return; // a join reads the list: refused without a word, as every change is while it runs
+    }
     HandlerSteps steps(context.reporter, "Form1", "PushButton1_Click", FailurePolicy::ReportAndGoOn);
-    std::string fileName;
+    std::vector<std::string> chosen;
     std::string title;
     std::string filter;
-    steps.Run(100, [&] { fileName.clear(); }); // so that a cancelled dialog is recognised
-    // 102: several files at once, long names, typed names of missing files accepted: the open dialog always
-    // works that way, so there is nothing to set.
+    steps.Run(100, [&] { chosen.clear(); }); // so that a cancelled dialog is recognised
+    // 102: several files at once and long names are how the open dialog always works, so there is nothing to
+    // set. It takes only files that exist: a typed name of a missing file is refused by the dialog itself.
     steps.Run(104, [&] { title = AddFilesTitle; });
     steps.Run(106, [&] { filter = AddFilesFilter; });
-    steps.Run(108, [&] { fileName = context.platform.fileDialog.ShowOpen(title, filter); });
-    if (steps.Test(110, [&] { return fileName.empty(); })) {
+    steps.Run(108, [&] { chosen = context.platform.fileDialog.ShowOpen(title, filter); });
+    if (steps.Test(110, [&] { return chosen.empty(); })) {
         return;
     }
-    std::vector<std::string> parts;
-    steps.Run(112, [&] { parts = SplitAtNul(fileName); });
-    if (steps.Test(114, [&] { return parts.size() == 1; })) {
+    // 112: the dialog gives every chosen file's full path, so there is nothing to split, and the paths are
+    // taken as it gives them: files typed in from several folders keep their own folders.
+    if (steps.Test(114, [&] { return chosen.size() == 1; })) {
         std::string path;
-        if (steps.Run(116, [&] { path = parts.at(0); })) {
+        if (steps.Run(116, [&] { path = chosen.at(0); })) {
             steps.Run(118, [&] { context.fileList.Append(path); });
         }
         return;
     }
-    if (steps.Test(120, [&] { return parts.size() > 1; })) {
-        std::size_t first = 1;
+    if (steps.Test(120, [&] { return chosen.size() > 1; })) {
+        std::size_t first = 0;
         std::size_t last = 0;
-        steps.Run(122, [&] { first = 1; });
-        steps.Run(124, [&] { last = parts.size() - 1; });
-        // 126: the loop over the names; 134: the next name.
-        for (std::size_t i = first; i <= last && i < parts.size(); ++i) {
+        steps.Run(122, [&] { first = 0; });
+        steps.Run(124, [&] { last = chosen.size() - 1; });
+        // 126: the loop over the paths; 134: the next path.
+        for (std::size_t i = first; i <= last && i < chosen.size(); ++i) {
             std::string path;
-            // A path that could not be built is not appended, so the list never gets an empty entry.
-            if (steps.Run(128, [&] { path = JoinFolderAndName(parts.at(0), parts.at(i)); })) {
-                steps.Run(130, [&] { path = RepairDriveRoot(path); });
+            // A path that could not be taken is not appended, so the list never gets an empty entry.
+            if (steps.Run(128, [&] { path = chosen.at(i); })) {
                 steps.Run(132, [&] { context.fileList.Append(path); });
             }
         }

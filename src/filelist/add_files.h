@@ -19,8 +19,9 @@ std::vector<std::string> ParseMultiSelectResult(const std::string& result);
 // (left to right, case-sensitive), then a leading "//" becomes "/".
 std::string RepairDriveRoot(const std::string& path);
 
-// "Add HTM/HTML File(s)": lets the user choose files in the open dialog and appends their paths to the list.
-// Every failure is reported for Form1.PushButton1_Click and the handler goes on with the next step.
+// "Add HTM/HTML File(s)": lets the user choose files in the open dialog and appends their paths, exactly as
+// the dialog gives them, to the list. Every failure is reported for Form1.PushButton1_Click and the handler
+// goes on with the next step. Refused without a word while the list is locked.
 void AddFiles(MainWindowContext& context);
 
 } // namespace tarvello

@@ -21,6 +21,17 @@ void FileList::CheckUnlocked() const
     }
 }
 
+void FileList::SetLocked(bool locked)
+{
+    if (locked_ == locked) {
+        return;
+    }
+    locked_ = locked;
+    if (view_ != nullptr) {
+        view_->LockChanged(locked);
+    }
+}
+
 void FileList::Append(const std::string& path)
 {
     CheckUnlocked();

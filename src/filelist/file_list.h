@@ -40,8 +40,9 @@ public:
     // The entry under a point in list coordinates; 0 when none (or when nothing shows the list).
     int HitTest(int x, int y) const;
 
-    // While locked (a join reads the list) every change throws with a plain description.
-    void SetLocked(bool locked) override { locked_ = locked; }
+    // While locked (a join reads the list) every change throws with a plain description. The commands that
+    // change the list refuse without a word while it is locked, and the view shows it locked.
+    void SetLocked(bool locked) override;
     bool Locked() const override { return locked_; }
 
     const std::vector<std::string>& Entries() const { return entries_; }

@@ -13,6 +13,8 @@ public:
     virtual void EnsureVisible(int position) = 0;
     // The entry under a point in list coordinates, 0 over empty space.
     virtual int HitTest(int x, int y) = 0;
+    // The list was locked (a join reads it) or unlocked again.
+    virtual void LockChanged(bool locked) = 0;
 };
 
 } // namespace tarvello

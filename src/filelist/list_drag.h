@@ -17,7 +17,7 @@ namespace tarvello {
 class ListDrag {
 public:
     struct Hooks {
-        // true: the list shows the "drag.ico" pointer; false: the standard arrow.
+        // true: the list shows the "drag.ico" pointer; false: the window's own pointer again.
         std::function<void(bool dragPointer)> setListPointer;
         // The main window's pointer becomes the default one unless it shows the busy pointer.
         std::function<void()> mainWindowPointerRule;

@@ -9,6 +9,9 @@ using platform::MessageAnswer;
 
 void LoadSamples(MainWindowContext& context)
 {
+    if (context.fileList.Locked()) {
+        return; // a join reads the list: refused without a word, as every change is while it runs
+    }
     HandlerSteps steps(context.reporter, "Form1", "PushButton8_Click", FailurePolicy::ReportAndGoOn);
     const std::string programFolder = context.platform.environment.ProgramFolder();
     std::vector<std::string> names;

@@ -8,6 +8,9 @@ namespace tarvello {
 
 void MoveUp(FileList& list, const std::function<void()>& focusList)
 {
+    if (list.Locked()) {
+        return; // a join reads the list: refused, as every change is while it runs
+    }
     HandlerSteps steps("Form1", "PushButton4_Click");
     int p = 0;
     steps.Run(100, [&] { p = list.SelectedIndex(); });
@@ -27,6 +30,9 @@ void MoveUp(FileList& list, const std::function<void()>& focusList)
 
 void MoveDown(FileList& list, const std::function<void()>& focusList)
 {
+    if (list.Locked()) {
+        return;
+    }
     HandlerSteps steps("Form1", "PushButton5_Click");
     int p = 0;
     steps.Run(100, [&] { p = list.SelectedIndex(); });

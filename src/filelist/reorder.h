@@ -10,7 +10,7 @@ namespace tarvello {
 // "Move Up" (PushButton4_Click): the selected entry changes places with the one above it, by inserting a copy
 // above and removing the original. The moved entry stays selected and is scrolled into view, and the list gets
 // the keyboard focus (focusList). With the first entry or no entry selected only the focus is given. Every
-// failing step is skipped without a word and the next one runs.
+// failing step is skipped without a word and the next one runs. Nothing happens while the list is locked.
 void MoveUp(FileList& list, const std::function<void()>& focusList);
 
 // "Move Down" (PushButton5_Click): the same one place downwards, by inserting a copy below the next entry and

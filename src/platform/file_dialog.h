@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tarvello::platform {
 
@@ -9,9 +10,9 @@ class FileDialog {
 public:
     virtual ~FileDialog() = default;
 
-    // Several files may be chosen. Returns "" when cancelled, the full path for one file, and otherwise
-    // the folder followed by each chosen name, all separated by one NUL character.
-    virtual std::string ShowOpen(const std::string& title, const std::string& filter) = 0;
+    // Several files may be chosen, only files that exist. Returns the full path of every chosen file, in the
+    // dialog's order (the files may lie in several folders); nothing when cancelled.
+    virtual std::vector<std::string> ShowOpen(const std::string& title, const std::string& filter) = 0;
 
     // Returns the chosen path exactly as typed (no extension added), or "" when cancelled.
     // The dialog asks nothing about overwriting.

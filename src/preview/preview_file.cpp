@@ -6,9 +6,10 @@ namespace tarvello {
 
 std::string PreviewFileName(platform::RandomSource& random)
 {
+    // The generator is seeded once a run, not before every digit: seeded from a clock that moves in
+    // milliseconds, it would give the same digit again and again, and a few names for every preview file.
     std::string name = "plemor";
     for (int i = 0; i < 8; ++i) {
-        random.Randomize();
         const int digit = static_cast<int>(random.Rnd() * 9.0) + 1;
         name += static_cast<char>('0' + digit);
     }

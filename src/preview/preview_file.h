@@ -8,7 +8,8 @@ class RandomSource;
 
 namespace tarvello {
 
-// "plemor" followed by eight digits from 1 to 9 and ".htm"; the generator is re-seeded before every digit.
+// "plemor" followed by eight digits from 1 to 9 and ".htm", drawn from the generator as it stands (seeded
+// once a run), so that names made one after the other differ however slowly the clock moves.
 std::string PreviewFileName(platform::RandomSource& random);
 
 // True for names that the preview files of any run may have: "plemor*.htm", letter case ignored.

@@ -156,10 +156,10 @@ void Form2::Form_Activate()
 
 void Form2::ShowPreview()
 {
-    if (previewRunning_) {
-        return;
-    }
-    previewRunning_ = true;
+    // A new activation (a join after "< Back" while the last preview still loads) takes over from the one
+    // under way, which stops waiting: the new text is what the view must show.
+    const unsigned activation = ++activation_;
+    auto current = [&] { return activation == activation_; };
     HandlerSteps steps(reporter_, "Form2", "ShowPreview", FailurePolicy::ReportAndGoOn);
     std::string path;
     bool written = false;
@@ -179,27 +179,32 @@ void Form2::ShowPreview()
     });
     steps.Run(104, [&] { previewLoaded_ = false; });
     if (!path.empty()) {
-        written = steps.Run(106, [&] { WriteNewTextFile(path, Text2Text()); });
+        // The file holds the user's document in a folder others may read: for the user's eyes only.
+        written = steps.Run(106, [&] { WriteNewTextFile(path, Text2Text(), 0600); });
     }
     // A preview that could not be written is not waited for.
     if (written) {
         steps.Run(108, [&] {
             const double start = platform_.clock.Seconds();
-            while (!FileExists(path) && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
+            while (current() && !FileExists(path) && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
                 platform_.eventLoop.DoEventsAndWait(0.005);
             }
         });
+        if (!current()) {
+            return;
+        }
         previewPath_ = path;
         steps.Run(110, [&] { webBrowser1_->load(QUrl::fromLocalFile(qt::PathToQString(path))); });
         steps.Run(112, [&] {
             const double start = platform_.clock.Seconds();
-            while (!previewLoaded_ && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
+            while (current() && !previewLoaded_ && platform_.clock.Seconds() - start < PreviewTimeLimitSeconds) {
                 platform_.eventLoop.DoEventsAndWait(0.005);
             }
         });
     }
-    steps.Run(114, [&] { SetPointer(platform::MousePointer::Default); });
-    previewRunning_ = false;
+    if (current()) {
+        steps.Run(114, [&] { SetPointer(platform::MousePointer::Default); });
+    }
 }
 
 void Form2::SetText2(const std::string& text)

@@ -77,7 +77,7 @@ private:
     FormPointer* pointer_ = nullptr;
     bool previewLoaded_ = false;
     bool loaded_ = false;
-    bool previewRunning_ = false;
+    unsigned activation_ = 0; // counts the previews begun; a newer one ends the wait of an older one
     std::string previewPath_;
 
     QWebEngineProfile* profile_ = nullptr;

@@ -75,21 +75,45 @@ TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
     EXPECT_FALSE(form.HasHandPointer());
 }
 
-TEST_F(MainWindowTest, ClearListFailureShowsTheExactReport)
+TEST_F(MainWindowTest, WhileAJoinReadsTheListItsCommandsAreGreyedAndRefusedWithoutAWord)
 {
     Load();
-    Fill({"/a.htm"});
-    form.Files().SetLocked(true); // a running join makes Clear fail
-    form.PushButton(7).click();
-    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
-    const auto& shown = fake.messageBox.shown[0];
-    EXPECT_EQ(shown.title, "Application Error");
-    EXPECT_EQ(shown.icon, platform::MessageIcon::Exclamation);
-    EXPECT_EQ(shown.buttons, platform::MessageButtons::Ok);
-    EXPECT_EQ(shown.prompt, "The list cannot change while its files are being joined.\r\n"
-                            "in Quimble11/7/2013.Form1.PushButton7_Click at line 100\r\r"
-                            "Please email screenshot of this message to support@tarvello.app");
-    EXPECT_EQ(form.Files().Count(), 1);
+    Fill({"/a.htm", "/b.htm"});
+    form.Files().Select(2);
+    form.Files().SetLocked(true); // as a running join does
+    for (int number : {1, 2, 3, 4, 5, 7, 8}) {
+        EXPECT_FALSE(form.PushButton(number).isEnabled()) << number;
+    }
+    fake.fileDialog.openResults = {{"/c.htm"}};
+    form.PushButton1_Click();
+    form.PushButton4_Click();
+    form.PushButton5_Click();
+    form.PushButton7_Click();
+    form.PushButton8_Click();
+    form.ListView1_KeyDown(Qt::Key_Delete);
+    form.ListView1_DblClick();
+    EXPECT_EQ(form.Files().Entries(), (std::vector<std::string>{"/a.htm", "/b.htm"}));
+    EXPECT_EQ(form.Files().SelectedIndex(), 2);
+    EXPECT_TRUE(fake.fileDialog.opened.empty());
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+    form.Files().SetLocked(false);
+    EXPECT_TRUE(form.PushButton(7).isEnabled());
+}
+
+TEST_F(MainWindowTest, TheBusyPointerShowsOverTheListAfterItWasClicked)
+{
+    Load();
+    Fill({"/a.htm", "/b.htm"});
+    QWidget* viewport = form.ListView1().viewport();
+    const QPoint row = form.ListView1().visualItemRect(form.ListView1().topLevelItem(0)).center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, row);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, row);
+    form.SetPointer(MousePointer::Busy);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::WaitCursor);
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, row); // a click while busy keeps the busy pointer
+    EXPECT_EQ(viewport->cursor().shape(), Qt::WaitCursor);
+    form.SetPointer(MousePointer::Default);
+    EXPECT_EQ(viewport->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindowTest, ClearListEmptiesTheListAndIsQuietWhenEmpty)

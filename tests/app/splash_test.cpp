@@ -96,14 +96,15 @@ TEST_F(SplashTest, TheFirstOrdinaryFileInListingOrderIsShown)
     EXPECT_EQ(splash.size(), QSize(60, 60));
 }
 
-TEST_F(SplashTest, StoredOneSkipsThePictureAndANonNumberCountsAsZero)
+TEST_F(SplashTest, OnlyAStoredZeroShowsThePicture)
 {
     AddPicture("splash.png", 200, 100);
-    fake.settings.values[kShowAgainKey] = "1";
-    splash.SplashShow();
-    EXPECT_TRUE(NothingShown());
-
-    fake.settings.values[kShowAgainKey] = "abc";
+    for (const char* value : {"1", "abc", ""}) { // a text the check box never writes skips it too
+        fake.settings.values[kShowAgainKey] = value;
+        splash.SplashShow();
+        EXPECT_TRUE(NothingShown()) << value;
+    }
+    fake.settings.values[kShowAgainKey] = " 0 ";
     splash.SplashShow();
     EXPECT_TRUE(shownWhilePausing);
 }

@@ -23,6 +23,7 @@ public:
     void EntryChanged(int) override {}
     void SelectionChanged(int) override {}
     void EnsureVisible(int position) override { ensured.push_back(position); }
+    void LockChanged(bool) override {}
     int HitTest(int, int y) override
     {
         const int row = y / kRowHeight + 1;
@@ -116,16 +117,20 @@ TEST_F(ReorderTest, WithoutSelectionMoveUpChangesNothingAndMoveDownSelectsTheFir
     EXPECT_EQ(focusCalls, 2);
 }
 
-TEST_F(ReorderTest, FailuresAreSilentAndLaterStepsStillRun)
+TEST_F(ReorderTest, FailuresAreSilentAndALockedListIsLeftAlone)
 {
     Fill({"A", "B"});
-    MoveDown(list, focus); // no selection: copy and removal fail
+    MoveDown(list, focus); // no selection: copy and removal fail, selecting and focusing still happen
+    EXPECT_EQ(list.SelectedIndex(), 1);
+    EXPECT_EQ(focusCalls, 1);
+    // While a join reads the list neither button moves anything, the selection included.
     list.SetLocked(true);
     list.Select(2);
-    MoveUp(list, focus); // the list refuses the copy and the removal; selecting and focusing still happen
+    MoveUp(list, focus);
+    MoveDown(list, focus);
     EXPECT_EQ(Entries(), (Paths{"A", "B"}));
-    EXPECT_EQ(list.SelectedIndex(), 1);
-    EXPECT_EQ(focusCalls, 2);
+    EXPECT_EQ(list.SelectedIndex(), 2);
+    EXPECT_EQ(focusCalls, 1);
 }
 
 TEST_F(ReorderTest, OnAnEmptyListOnlyTheFocusIsGiven)

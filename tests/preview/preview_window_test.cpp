@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -94,6 +95,7 @@ TEST_F(PreviewWindowTest, EveryJoinWritesAFreshPreviewAndRendersIt)
     const std::string first = form.PreviewPath();
     EXPECT_EQ(fs::path(first).filename().string(), "plemor11111111.htm");
     EXPECT_EQ(testing::ReadFile(first), "<html><head><title>first</title></head><body><p>one</p></body></html>");
+    EXPECT_EQ(fs::status(first).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
     EXPECT_TRUE(WaitUntil([&] { return form.WebBrowser1().title() == QStringLiteral("first"); }));
 
     form.PushButton8().click(); // "< Back"
@@ -106,6 +108,26 @@ TEST_F(PreviewWindowTest, EveryJoinWritesAFreshPreviewAndRendersIt)
     EXPECT_TRUE(fs::exists(first)); // a run's own preview files stay
     EXPECT_TRUE(WaitUntil([&] { return form.WebBrowser1().title() == QStringLiteral("second"); }));
     EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+TEST_F(PreviewWindowTest, JoiningAgainWhileThePreviewStillLoadsShowsTheNewText)
+{
+    bool joinedAgain = false;
+    fake.eventLoop.onDoEvents = [&] {
+        if (!joinedAgain && form.PreviewPath() != "" && !form.PreviewLoaded()) {
+            joinedAgain = true;
+            form.PushButton8().click(); // "< Back" while the first preview loads, and a second join
+            Join("<html><head><title>second</title></head><body></body></html>");
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    Join("<html><head><title>first</title></head><body><p>one</p></body></html>");
+    ASSERT_TRUE(
+        WaitUntil([&] { return joinedAgain && form.PreviewLoaded() && form.Pointer() == MousePointer::Default; }));
+    EXPECT_EQ(testing::ReadFile(form.PreviewPath()), "<html><head><title>second</title></head><body></body></html>");
+    EXPECT_TRUE(WaitUntil([&] { return form.WebBrowser1().title() == QStringLiteral("second"); }));
+    QTest::qWait(300); // the first load, had it gone on, would show by now
+    EXPECT_EQ(form.WebBrowser1().title(), QStringLiteral("second"));
 }
 
 TEST_F(PreviewWindowTest, DrawnNamesHaveEightDigitsFromOneToNine)

@@ -65,10 +65,15 @@ public:
 
 class FakeFileDialog : public platform::FileDialog {
 public:
-    std::string ShowOpen(const std::string& title, const std::string& filter) override
+    std::vector<std::string> ShowOpen(const std::string& title, const std::string& filter) override
     {
         opened.push_back({title, filter});
-        return Next(openResults);
+        if (openResults.empty()) {
+            return {};
+        }
+        auto result = openResults.front();
+        openResults.pop_front();
+        return result;
     }
     std::string ShowSave(const std::string& title, const std::string& filter) override
     {
@@ -79,7 +84,8 @@ public:
         std::string title, filter;
     };
     std::vector<Call> opened, saved;
-    std::deque<std::string> openResults, saveResults;
+    std::deque<std::vector<std::string>> openResults;
+    std::deque<std::string> saveResults;
 
 private:
     static std::string Next(std::deque<std::string>& queue)

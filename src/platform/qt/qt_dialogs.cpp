@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -70,23 +69,16 @@ std::string QtInputBox::Ask(const std::string& prompt, const std::string& title,
     return ok ? ToStdString(answer) : std::string();
 }
 
-std::string QtFileDialog::ShowOpen(const std::string& title, const std::string& filter)
+std::vector<std::string> QtFileDialog::ShowOpen(const std::string& title, const std::string& filter)
 {
     const QStringList files =
         QFileDialog::getOpenFileNames(DialogParent(), ToQString(title), QString(), QtFilter(filter));
-    if (files.isEmpty()) {
-        return {};
-    }
-    if (files.size() == 1) {
-        return PathToStdString(files.front());
-    }
-    // Several files: the folder, then each name, separated by NUL, as a multi-select result reads.
-    std::string result = PathToStdString(QFileInfo(files.front()).absolutePath());
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<size_t>(files.size()));
     for (const QString& file : files) {
-        result.push_back('\0');
-        result += PathToStdString(QFileInfo(file).fileName());
+        paths.push_back(PathToStdString(file));
     }
-    return result;
+    return paths;
 }
 
 std::string QtFileDialog::ShowSave(const std::string& title, const std::string& filter)

@@ -28,7 +28,7 @@ public:
 
 class QtFileDialog final : public platform::FileDialog {
 public:
-    std::string ShowOpen(const std::string& title, const std::string& filter) override;
+    std::vector<std::string> ShowOpen(const std::string& title, const std::string& filter) override;
     std::string ShowSave(const std::string& title, const std::string& filter) override;
 };
 

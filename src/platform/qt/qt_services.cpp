@@ -58,6 +58,10 @@ double SteadyClock::Seconds()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+TimeSeededRandom::TimeSeededRandom()
+    : engine_(std::random_device{}())
+{}
+
 void TimeSeededRandom::Randomize()
 {
     engine_.seed(static_cast<std::mt19937::result_type>(QTime::currentTime().msecsSinceStartOfDay()));

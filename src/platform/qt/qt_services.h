@@ -31,13 +31,16 @@ public:
     double Seconds() override;
 };
 
+// Seeded from the system's entropy at the start, so that even draws before the first Randomize differ
+// from run to run.
 class TimeSeededRandom final : public platform::RandomSource {
 public:
+    TimeSeededRandom();
     void Randomize() override;
     double Rnd() override;
 
 private:
-    std::mt19937 engine_{0};
+    std::mt19937 engine_;
 };
 
 class QtCursorPosition final : public platform::CursorPosition {
