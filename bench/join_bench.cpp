@@ -1,6 +1,9 @@
 // Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
 // against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
-// serialize, fix up, write), in MB/s of input and files/s, the median of several runs.
+// serialize, fix up, write), in MB/s of input and files/s, the median of several runs. Then the peak
+// memory and the time of tarvello-join itself (the program beside this one, run as a process of its own)
+// on the corpus, on 60 pages of 5 MB and on one 200 MB page written on one line, against the bound of
+// 8 times the largest input plus 50 MB.
 //
 //     tarvello_join_bench [RUNS]
 
@@ -18,6 +21,8 @@
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -186,6 +191,70 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
     std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
 }
 
+// What one run of tarvello-join took, from the operating system's accounting of the finished process.
+struct ProcessFigures {
+    double wall = 0;
+    double cpu = 0;
+    double peakMegabytes = 0;
+    int status = -1;
+};
+
+ProcessFigures RunJoiner(const std::string& joiner, const std::vector<std::string>& paths)
+{
+    std::vector<std::string> arguments = {joiner, "-o", (fs::temp_directory_path() / "tarvello-bench-joined.html")};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const auto started = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    ProcessFigures figures;
+    figures.wall = std::chrono::duration<double>(Clock::now() - started).count();
+    figures.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fs::remove(fs::temp_directory_path() / "tarvello-bench-joined.html");
+    return figures;
+}
+
+void MeasureMemory(const std::string& joiner, const char* name, const std::vector<std::string>& paths)
+{
+    double largest = 0;
+    double total = 0;
+    for (const auto& path : paths) {
+        const double megabytes = static_cast<double>(fs::file_size(path)) / (1024.0 * 1024.0);
+        largest = std::max(largest, megabytes);
+        total += megabytes;
+    }
+    const ProcessFigures run = RunJoiner(joiner, paths);
+    const double bound = 8 * largest + 50;
+    std::printf("%s: %zu files, %.1f MiB, largest %.1f MiB\n", name, paths.size(), total, largest);
+    std::printf("  peak %.1f MiB (%.1f times the largest), bound 8 x largest + 50 MiB = %.1f MiB: %s\n",
+                run.peakMegabytes, run.peakMegabytes / largest, bound, run.peakMegabytes <= bound ? "within" : "OVER");
+    std::printf("  wall %.1f s (%.1f MiB/s), processor %.1f s, exit status %d\n", run.wall, total / run.wall, run.cpu,
+                run.status);
+}
+
+// The body of a generated page of about the size, on one line.
+std::string OneLineBody(std::mt19937& random, size_t targetBytes)
+{
+    std::string page = MakePage(random, targetBytes);
+    const size_t begin = page.find("<body");
+    std::string body = page.substr(page.find('>', begin) + 1, page.rfind("</body>") - page.find('>', begin) - 1);
+    std::erase(body, '\n');
+    return body;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -211,6 +280,33 @@ int main(int argc, char** argv)
     std::printf("median of %d runs\n", runs);
     Measure("corpus (300 pages)", paths, pages, runs);
     Measure("one 20 MB page", bigPath, big, runs);
+
+    // Memory: the command-line joiner as a process of its own.
+    const std::string joiner = (fs::read_symlink("/proc/self/exe").parent_path() / "tarvello-join").string();
+    if (fs::exists(joiner)) {
+        std::printf("\npeak memory of tarvello-join (%u processors)\n", tarvello::engine::HtmlEngine::WorkersFor(0));
+        MeasureMemory(joiner, "corpus (300 pages)", paths);
+        MeasureMemory(joiner, "one 20 MB page", bigPath);
+        const std::string five = (folder / "five.html").string();
+        std::ofstream(five, std::ios::binary) << MakePage(random, 5 * 1000 * 1000);
+        std::vector<std::string> sixty;
+        for (int k = 0; k < 60; ++k) {
+            sixty.push_back((folder / ("five" + std::to_string(k) + ".html")).string());
+            fs::copy_file(five, sixty.back(), fs::copy_options::overwrite_existing);
+        }
+        MeasureMemory(joiner, "60 pages of 5 MB", sixty);
+        const std::string line = (folder / "line.html").string();
+        {
+            std::ofstream out(line, std::ios::binary);
+            const std::string body = OneLineBody(random, 4 * 1000 * 1000);
+            out << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>one line</title></head><body>";
+            for (size_t written = 0; written < 200 * 1000 * 1000; written += body.size()) {
+                out << body;
+            }
+            out << "</body></html>";
+        }
+        MeasureMemory(joiner, "one 200 MB page on one line", {line});
+    }
     if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
         fs::remove_all(folder);
     }

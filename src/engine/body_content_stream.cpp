@@ -159,6 +159,7 @@ public:
         const std::string& piece = inputs_.back().second;
         fed += piece.size();
         Check(myhtml_parse_chunk(tree, piece.data(), piece.size()));
+        pieces::ForgetFinishedInput(tree);
     }
 
     // The element whose children are the content: the body (or frameset) of a document, the root of a
@@ -212,8 +213,7 @@ public:
         const myhtml_token_node_t* token = tree->current_token_node;
         if (tree->state != MyHTML_TOKENIZER_STATE_DATA || token == nullptr || token->tag_id != MyHTML_TAG__UNDEF ||
             tree->insert_mode != MyHTML_INSERTION_MODE_IN_BODY || tree->template_insertion->length != 0 ||
-            tree->foster_parenting || tree->token_list->length != 0 ||
-            (tree->flags & MyHTML_TREE_FLAGS_PARSE_FLAG) != 0 ||
+            tree->foster_parenting || (tree->flags & MyHTML_TREE_FLAGS_PARSE_FLAG) != 0 ||
             (!fragment_ && (tree->flags & MyHTML_TREE_FLAGS_FRAMESET_OK) != 0)) {
             return std::nullopt;
         }
@@ -419,7 +419,7 @@ private:
         if (!point || old.PendingTextStart() <= old.prefixSize) {
             if (++failedAttempts_ >= DueAttempts) {
                 failedAttempts_ = 0;
-                nextCut_ = fed_ - old.inputStart + segmentSize_ / 4; // no point in sight: try again later
+                nextCut_ = 2 * (fed_ - old.inputStart); // no point in sight: try again when it has doubled
             }
             return;
         }

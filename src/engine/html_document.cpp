@@ -68,6 +68,7 @@ struct HtmlDocument::Impl {
             const size_t stop = end >= noSplitFrom ? text.size() : end;
             const auto started = Clock::now();
             Check(myhtml_parse_chunk(tree, text.data() + at, stop - at));
+            pieces::ForgetFinishedInput(tree);
             sizer.Took(Clock::now() - started);
             at = stop;
         }

@@ -2,5 +2,6 @@
 
 // The MyHTML declarations this library uses. MyHTML's api.h and its internal headers declare the same
 // types twice, so only the internal headers are included, and only from our .cpp files.
+#include <mycore/incoming.h>
 #include <myhtml/myhtml.h>
 #include <myhtml/tree.h>

@@ -41,7 +41,8 @@ bool SafeBoundary(std::string_view text, size_t from, size_t b)
     if (close == std::string_view::npos || close < previous) {
         return false;
     }
-    return text.find('&', close) >= b;
+    // Only the text up to b is looked at, so that finding a boundary never costs more than the piece.
+    return text.substr(close, b - close).find('&') == std::string_view::npos;
 }
 
 std::string Lower(std::string_view text)
@@ -295,6 +296,19 @@ void NulRunCollapser::Collapse(std::string& text)
     text.resize(out);
     if (!text.empty()) {
         afterNul_ = text.back() == '\0';
+    }
+}
+
+void ForgetFinishedInput(myhtml_tree_t* tree)
+{
+    const myhtml_token_node_t* token = tree->current_token_node;
+    if (tree->state != MyHTML_TOKENIZER_STATE_DATA || token == nullptr || tree->incoming_buf_first == nullptr) {
+        return; // inside a tag or raw text: the token may go back further
+    }
+    mycore_incoming_buffer_t* first = mycore_incoming_buffer_find_by_position(
+        tree->incoming_buf_first, std::min(token->raw_begin, token->element_begin));
+    if (first != nullptr) {
+        tree->incoming_buf_first = first;
     }
 }
 

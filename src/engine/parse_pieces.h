@@ -52,6 +52,11 @@ private:
     bool afterNul_ = false;
 };
 
+// Tells the library that the pieces before the one where its current token starts are done with. It looks
+// up every token's position by walking its list of pieces from the first, so a document fed in many pieces
+// would otherwise cost the number of pieces for every token. Call after each piece.
+void ForgetFinishedInput(myhtml_tree_t* tree);
+
 // Puts the tokenizer where the library ends right when the input ends inside a tag.
 void DropUnfinishedTag(myhtml_tree_t* tree);
 

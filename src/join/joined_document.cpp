@@ -1,11 +1,17 @@
 #include "join/joined_document.h"
 
+#include "engine/background_stream.h"
 #include "engine/body_content_stream.h"
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
 
+#include <optional>
+
 namespace tarvello::join {
 namespace {
+
+// Pages from this size on are parsed twice at once, on two threads.
+constexpr size_t BackgroundParseFrom = 1024 * 1024;
 
 // The blank document, serialized once and cut where appended content goes.
 struct BlankDocument {
@@ -59,14 +65,30 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
     std::string contribution;
     contribution.reserve(html.size() + html.size() / 8);
     // The page's body content goes, part by part as it becomes final, into the parse in the blank document's
-    // body, so that neither parse ever holds a long page as one tree.
+    // body, so that neither parse ever holds a long page as one tree. For a long page that second parse runs
+    // on a thread of its own, beside the first.
     engine::BodyContentStream appended = engine::BodyContentStream::ForBodyFragment(
         Blank().body, [&](std::string_view part) { contribution += part; }, limits);
-    engine::BodyContentStream page =
-        engine::BodyContentStream::ForDocument([&](std::string_view part) { appended.Add(std::string(part)); }, limits);
+    std::optional<engine::BackgroundStream> background;
+    if (html.size() >= BackgroundParseFrom) {
+        background.emplace(appended);
+    }
+    engine::BodyContentStream page = engine::BodyContentStream::ForDocument(
+        [&](std::string_view part) {
+            if (background) {
+                background->Add(std::string(part));
+            } else {
+                appended.Add(std::string(part));
+            }
+        },
+        limits);
     page.Add(std::move(html));
     page.Finish();
-    appended.Finish();
+    if (background) {
+        background->Finish();
+    } else {
+        appended.Finish();
+    }
     return contribution;
 }
 

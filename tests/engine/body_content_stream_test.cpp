@@ -1,3 +1,4 @@
+#include "engine/background_stream.h"
 #include "engine/body_content_stream.h"
 #include "engine/html_document.h"
 #include "engine/html_serializer.h"
@@ -170,6 +171,38 @@ TEST(BodyContentStream, ALongPageIsHandedOverInPartsOfAboutTheSegmentSize)
     stream.Finish();
     EXPECT_EQ(streamed, whole);
     EXPECT_GE(stream.Restarts(), static_cast<int>(html.size() / (2 * limits.segmentSize)));
+}
+
+TEST(BackgroundStream, ParsesBesideItsFeederAndHandsBackItsFailure)
+{
+    std::string html;
+    for (int k = 0; k < 5000; ++k) {
+        html += "<div><p>Part " + std::to_string(k) + " <b>of</b> a long <i>page</i></p></div>";
+    }
+    std::string out;
+    BodyContentStream stream =
+        BodyContentStream::ForBodyFragment(BodyContext{}, [&](std::string_view part) { out += part; }, {});
+    BackgroundStream background(stream);
+    for (size_t at = 0; at < html.size(); at += 4096) {
+        background.Add(html.substr(at, 4096));
+    }
+    background.Finish();
+    EXPECT_EQ(out, Whole(html, true));
+
+    // A stream over its time limit fails on its own thread; the feeder hears of it.
+    ParseLimits over;
+    over.deadline = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    BodyContentStream late = BodyContentStream::ForBodyFragment(
+        BodyContext{}, [](std::string_view) {}, over);
+    BackgroundStream lateBackground(late);
+    EXPECT_THROW(
+        {
+            for (int k = 0; k < 100000; ++k) {
+                lateBackground.Add(html.substr(0, 4096));
+            }
+            lateBackground.Finish();
+        },
+        ParseInterrupted);
 }
 
 } // namespace
