@@ -1,6 +1,5 @@
 #include "engine/body_content_stream.h"
 
-#include "engine/attribute_filter.h"
 #include "engine/html_serializer.h"
 #include "engine/myhtml_access.h"
 #include "engine/parse_pieces.h"
@@ -21,7 +20,8 @@ using pieces::Check;
 // input, so this bounds the tree of a stream to a few megabytes.
 constexpr size_t DefaultSegmentSize = 256 * 1024;
 constexpr size_t MostOpenElements = 512;
-// Tags a hand-over that is due is tried at before the parser goes on in large pieces for a while.
+// How many tags a hand-over that is due is tried at before the parser goes on in large pieces until the
+// segment has doubled.
 constexpr int DueAttempts = 64;
 
 bool IsHtml(const myhtml_tree_node_t* node, myhtml_tag_id_t tag)

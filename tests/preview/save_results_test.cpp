@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvello {
@@ -82,13 +83,18 @@ TEST_F(SaveResultsTest, EmptyTextGivesAnEmptyFile)
 
 TEST_F(SaveResultsTest, AFailedWriteIsReportedWithoutDoneAndLosesNothing)
 {
-    // A folder of that name: the question is asked, the write fails.
+    // A folder of that name, or a read-only file: the question is asked, the write is refused.
     const auto folder = dir.MakeDir("taken.htm");
-    fake.fileDialog.saveResults = {folder, dir / "missing/out.htm"};
-    fake.messageBox.answers = {MessageAnswer::Yes};
+    const auto readOnly = dir.Write("read-only.htm", "old");
+    ::chmod(readOnly.c_str(), 0444);
+    fake.fileDialog.saveResults = {folder, readOnly, dir / "missing/out.htm"};
+    fake.messageBox.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
     Save();
     Save();
-    EXPECT_EQ(reporter.Steps(), (std::vector<int>{130, 130}));
+    Save();
+    EXPECT_EQ(reporter.Steps(), (std::vector<int>{130, 130, 130}));
+    EXPECT_NE(reporter.reports[1].description.find("read-only"), std::string::npos) << reporter.reports[1].description;
+    EXPECT_EQ(ReadFile(readOnly), "old");
     for (const auto& prompt : Prompts()) {
         EXPECT_NE(prompt, "Done.");
     }
