@@ -7,6 +7,7 @@
 #include "engine/html_document.h"
 #include "engine/html_engine.h"
 #include "join/streaming_join.h"
+#include "support/word_documents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -208,9 +209,19 @@ int main(int argc, char** argv)
     std::vector<std::string> bigPath = {(folder / "big.html").string()};
     std::ofstream(bigPath.back(), std::ios::binary) << big.back();
 
+    // The Word route: 100 files of about 50 KB as Word saves them, through the word processor of our own.
+    std::vector<std::string> wordPaths;
+    for (int k = 0; k < 100; ++k) {
+        wordPaths.push_back((folder / ("word" + std::to_string(k) + ".htm")).string());
+        std::ofstream(wordPaths.back(), std::ios::binary)
+            << tarvello::testing::WordPage("Document" + std::to_string(k), "#" + std::to_string(100000 + k), 390);
+    }
+
     std::printf("median of %d runs\n", runs);
     Measure("corpus (300 pages)", paths, pages, runs);
     Measure("one 20 MB page", bigPath, big, runs);
+    const Timing word = TimeJob(runs, wordPaths, 0);
+    std::printf("Word route: 100 files of about 50 KB in %.2f s wall, %.2f s processor\n", word.wall, word.cpu);
     if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
         fs::remove_all(folder);
     }

@@ -49,7 +49,7 @@ private:
     static double SettingAsNumber(const std::string& text);
     static int ToPixels(double twips);
 
-    void PlaceLine(int number, int x1, int y1, int x2, int y2);
+    void PlaceLine(int number, int x1, int y1, int x2, int y2) const;
     void Pause(double seconds);
 
     platform::Platform& platform_;

@@ -15,10 +15,10 @@ using Clock = std::chrono::steady_clock;
 // How long one piece of input may keep the parser busy before the pieces get smaller, so that the
 // limits are checked often even where the parser slows down (deep nesting makes it quadratic).
 constexpr auto PieceBudget = std::chrono::milliseconds(50);
-constexpr size_t LargestPiece = 2 * 1024 * 1024;
+constexpr size_t LargestPiece = size_t{2} * 1024 * 1024;
 // At most this many tags in one piece: deep nesting makes each tag slower, and a piece that goes from
 // shallow to deep within itself would otherwise run far past its budget.
-constexpr size_t MostTagsPerPiece = 32 * 1024;
+constexpr size_t MostTagsPerPiece = size_t{32} * 1024;
 constexpr size_t SmallestPiece = 256;
 
 std::string Lower(std::string_view text)
@@ -248,7 +248,7 @@ struct HtmlDocument::Impl {
     {
         const std::string_view text(source);
         const size_t noSplitFrom = FindNoCase(text, "<plaintext");
-        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : 16 * 1024;
+        size_t piece = limits.pieceSize != 0 ? limits.pieceSize : size_t{16} * 1024;
         size_t at = 0;
         while (at < text.size()) {
             if (limits.stop.stop_requested()) {
@@ -310,7 +310,7 @@ struct HtmlDocument::Impl {
     // does so only when the input ends inside a quoted attribute value; elsewhere it makes text of the
     // tag's name (copying overlapping memory doing it) or keeps the tag. So the tokenizer is put in that
     // one state where it ends right.
-    void DropUnfinishedTag()
+    void DropUnfinishedTag() const
     {
         if (tree->state == MyHTML_TOKENIZER_STATE_TAG_OPEN) {
             // The input ends in a "<" that could have opened a tag: the standard makes it text. The library
@@ -402,7 +402,7 @@ struct HtmlDocument::Impl {
 
     // With scripting enabled the content of <noscript> is raw text, but the library decodes character
     // references in it; its text is taken from the source again, as the tokenizer would have produced it.
-    void RestoreNoscriptText()
+    void RestoreNoscriptText() const
     {
         myhtml_tree_node_t* node = tree->document;
         while (node != nullptr) {

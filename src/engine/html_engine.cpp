@@ -83,7 +83,7 @@ struct HtmlEngine::Shared {
     size_t next = 0;  // the next page to start
     size_t taken = 0; // the next page to be taken
 
-    void Work(std::stop_token stop)
+    void Work(const std::stop_token& stop)
     {
         for (;;) {
             size_t index = 0;
@@ -104,7 +104,7 @@ struct HtmlEngine::Shared {
         }
     }
 
-    Page Run(size_t index, std::stop_token stop) const
+    Page Run(size_t index, const std::stop_token& stop) const
     {
         const std::string& path = paths[index];
         const auto deadline = Clock::now() + timeLimit;
@@ -147,7 +147,7 @@ HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, Html
     shared_->pages.resize(shared_->paths.size());
     threads_.reserve(workers);
     for (unsigned k = 0; k < workers && k < shared_->paths.size(); ++k) {
-        threads_.emplace_back([shared = shared_](std::stop_token stop) { shared->Work(stop); });
+        threads_.emplace_back([shared = shared_](const std::stop_token& stop) { shared->Work(stop); });
     }
 }
 

@@ -33,7 +33,7 @@ std::string JoinFolderAndName(const std::string& folder, const std::string& name
 
 std::vector<std::string> ParseMultiSelectResult(const std::string& result)
 {
-    const auto parts = SplitAtNul(result);
+    auto parts = SplitAtNul(result);
     if (parts.size() <= 1) {
         return parts;
     }

@@ -50,7 +50,7 @@ TEST_F(SaveResultsTest, NewFileIsWrittenWithoutAQuestionUnderExactlyItsName)
     Save();
     EXPECT_EQ(ReadFile(dir / "result"), text);
     EXPECT_EQ(Prompts(), std::vector<std::string>{"Done."});
-    EXPECT_FALSE(testing::ReadFile(dir / "result.htm").size());
+    EXPECT_TRUE(testing::ReadFile(dir / "result.htm").empty());
 }
 
 TEST_F(SaveResultsTest, ExistingFileNeedsAYes)
