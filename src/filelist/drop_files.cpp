@@ -63,9 +63,11 @@ void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths
                 for (const auto& name : names) {
                     if (steps.Test(114, [&] { return !name.starts_with('~'); })) {
                         std::string file;
-                        if (steps.Run(116, [&] { file = folder;
-                            file += "/";
-                            file += name; })) {
+                        if (steps.Run(116, [&] {
+                                file = folder;
+                                file += "/";
+                                file += name;
+                            })) {
                             steps.Run(118, [&] { context.fileList.Append(RepairDriveRoot(file)); });
                         }
                     }
