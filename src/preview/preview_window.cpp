@@ -12,6 +12,7 @@
 #include "preview/preview_file.h"
 #include "preview/preview_page.h"
 #include "preview/save_results.h"
+#include "preview/text_box_filler.h"
 
 #include <QCloseEvent>
 #include <QIcon>
@@ -84,13 +85,20 @@ void Form2::CreateControls()
 
     text2_ = new QPlainTextEdit(splitter_);
     text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines wrap: a box that does not wrap lays out every long line in full, which takes seconds for the
+    // long lines joined pages often have.
+    text2_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(9);
     text2_->setFont(mono);
     splitter_->setSizes({Pixels(4320), Pixels(4320)});
-    connect(text2_, &QPlainTextEdit::textChanged, this, [this] { text2Edited_ = true; });
+    text2Filler_ = new TextBoxFiller(*text2_);
+    connect(text2_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!text2Filler_->Inserting()) {
+            text2Edited_ = true;
+        }
+    });
 
     const QFont buttonFont = ArialBold(11.25);
     pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
@@ -204,9 +212,14 @@ void Form2::ShowPreview()
 
 void Form2::SetText2(const std::string& text)
 {
-    text2_->setPlainText(qt::ToQString(text));
     text2Exact_ = text;
     text2Edited_ = false;
+    text2Filler_->Fill(text2Exact_);
+}
+
+bool Form2::Text2Complete() const
+{
+    return !text2Filler_->Filling();
 }
 
 std::string Form2::Text2Text() const

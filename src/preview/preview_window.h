@@ -19,6 +19,8 @@ class QWebEngineView;
 
 namespace tarvello {
 
+class TextBoxFiller;
+
 // The preview window: the joined document rendered above its text. Each time a join shows it, the text is
 // written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
 // the text; "< Back" returns to the main window.
@@ -46,6 +48,8 @@ public:
     void SetPointer(platform::MousePointer pointer) override;
 
     QPlainTextEdit& Text2() { return *text2_; }
+    // False while a long text is still being put into Text2 a slice at a time.
+    bool Text2Complete() const;
 
     // The document text of Text2 exactly as a join put it there, or as the user has edited it since.
     // A text box would turn non-breaking spaces into spaces on the way out; the text a join gave is kept
@@ -86,6 +90,7 @@ private:
     QPushButton* pushButton6_ = nullptr;
     QPushButton* pushButton8_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
+    TextBoxFiller* text2Filler_ = nullptr;
     std::string text3_;
     std::string text2Exact_;
     bool text2Edited_ = true;

@@ -200,3 +200,34 @@ TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)
 
 } // namespace
 } // namespace tarvello
+
+namespace tarvello {
+namespace {
+
+TEST_F(PreviewWindowTest, ALongTextFillsTheTextBoxASliceAtATimeAndComesOutExact)
+{
+    // Short lines, a long line, CR LF pairs and characters of two to four bytes, so slices end in every way.
+    std::string text;
+    for (int k = 0; k < 40000; ++k) {
+        text += k % 7 == 0 ? "<p>caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80</p>\r\n" : "<p>line</p>\n";
+    }
+    text += std::string(300000, 'x') + "\xC3\xA9";
+    form.Form_Load();
+    form.SetText2(text);
+    EXPECT_FALSE(form.Text2Complete());
+    EXPECT_TRUE(form.Text2().isReadOnly());
+    int turns = 0;
+    while (!form.Text2Complete()) {
+        QApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(form.Text2().isReadOnly());
+    QPlainTextEdit whole;
+    whole.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    EXPECT_TRUE(form.Text2().toPlainText() == whole.toPlainText());
+    EXPECT_TRUE(form.Text2Text() == text); // filling is not an edit
+}
+
+} // namespace
+} // namespace tarvello
