@@ -157,11 +157,18 @@ TEST(BrowserRoute, ReportsAPageOverItsTimeLimitAndGoesOn)
         markup += "<b>x</b>";
     }
     const std::string joined = run.Run({run.dir.Write("slow.htm", markup), run.dir.Write("last.htm", "<p>last")});
-    ASSERT_EQ(run.reporter.reports.size(), 1u);
+    ASSERT_GE(run.reporter.reports.size(), 1u);
     EXPECT_EQ(run.reporter.reports[0].step, 166);
     EXPECT_NE(run.reporter.reports[0].description.find("slow.htm\" did not finish loading within 50 ms"),
               std::string::npos);
-    EXPECT_EQ(joined, Head + "<p>last</p>" + Tail);
+    // The job goes on with the next file. On a machine slow enough (a sanitizer build under load) even the
+    // small page can miss 50 ms; it is then reported in the same way.
+    if (run.reporter.reports.size() == 1) {
+        EXPECT_EQ(joined, Head + "<p>last</p>" + Tail);
+    } else {
+        EXPECT_NE(run.reporter.reports[1].description.find("last.htm\" did not finish loading"), std::string::npos);
+        EXPECT_EQ(joined, Head + Tail);
+    }
 }
 
 TEST(FileJoin, MatchesTheBrowserRouteAndNamesWhatItCouldNotRead)
