@@ -177,6 +177,41 @@ std::string Directory(std::string_view base)
     return std::string(slash == std::string_view::npos ? base : base.substr(0, slash + 1));
 }
 
+// The blocks a look ahead is inside: "(", "[" and "{" open one, and only the closer it expects ends it.
+class Blocks {
+public:
+    void Take(const CssToken& token)
+    {
+        switch (token.type) {
+        case Type::Function:
+        case Type::OpenParen:
+            open_ += ')';
+            break;
+        case Type::OpenSquare:
+            open_ += ']';
+            break;
+        case Type::OpenCurly:
+            open_ += '}';
+            break;
+        case Type::CloseParen:
+        case Type::CloseSquare:
+        case Type::CloseCurly: {
+            const char closer = token.type == Type::CloseParen ? ')' : token.type == Type::CloseSquare ? ']' : '}';
+            if (!open_.empty() && open_.back() == closer) {
+                open_.pop_back();
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    bool Outside() const { return open_.empty(); }
+
+private:
+    std::string open_;
+};
+
 } // namespace
 
 struct CssRewriter::State {
@@ -300,6 +335,7 @@ private:
         CssNameKind definedKind = CssNameKind::FontFamily;
         std::string definedName;
         size_t ruleStart = 0;
+        size_t outputStart = 0; // where a definition's text begins in the output
     };
 
     static Frame MakeFrame(FrameKind kind, Owner owner, size_t closerDepth)
@@ -487,23 +523,41 @@ private:
             record_->definitions.push_back({key, frame.definedKind, frame.definedName, rule});
             record_->names.insert(key);
         }
+        // A definition that an earlier part of the document has already made the same way is left out.
+        const bool drop = !scanning_ && frame.defines && !frame.definedName.empty() &&
+                          state_.dropped.count(CssNameRegistry::Key(frame.definedKind, frame.definedName)) != 0;
+        const size_t outputStart = frame.outputStart;
         frames_.pop_back();
         Consume(); // the "}"
+        if (drop) {
+            CopyTo(token_.begin);
+            out_.resize(outputStart);
+        }
     }
 
     // Closes what the text left open, so that the rewritten sheet can be put beside others.
     void Finish()
     {
         CopyTo(text_.size());
+        // A backslash at the very end escapes nothing; what is written after it must not become escaped.
+        size_t backslashes = 0;
+        while (backslashes < text_.size() && text_[text_.size() - 1 - backslashes] == '\\') {
+            ++backslashes;
+        }
+        if (!scanning_ && backslashes % 2 == 1 && copied_ == text_.size() && !leftOutToEnd_ &&
+            last_.type != Type::Comment) {
+            // In a string it continues the line; elsewhere it stands for U+FFFD.
+            out_ += last_.type == Type::String ? "\n" : "\xEF\xBF\xBD";
+        }
         // An unterminated token that was written anew is complete already.
-        if (last_.unterminated && !(replacedEnd_ == last_.end && last_.end > last_.begin)) {
+        if (last_.unterminated && !leftOutToEnd_ && !(replacedEnd_ == last_.end && last_.end > last_.begin)) {
             ++syntaxErrors_;
             if (!scanning_) {
                 if (last_.type == Type::Comment) {
                     out_ += "*/";
                 } else if (last_.type == Type::String) {
                     out_ += text_[last_.begin];
-                } else if (last_.type == Type::Url) {
+                } else if (last_.type == Type::Url || last_.type == Type::BadUrl) {
                     out_ += ')';
                 }
             }
@@ -543,19 +597,19 @@ private:
             return true;
         }
         bool valueSeen = false;
-        int depth = 0;
+        Blocks blocks;
         for (token = look.Next(); token.type != Type::EndOfInput; token = look.Next()) {
-            if (depth == 0 && (token.type == Type::Semicolon || token.type == Type::CloseCurly)) {
+            if (blocks.Outside() && (token.type == Type::Semicolon || token.type == Type::CloseCurly)) {
                 return true;
             }
-            if (depth == 0 && token.type == Type::OpenCurly) {
+            if (blocks.Outside() && token.type == Type::OpenCurly) {
                 if (valueSeen) {
                     return false;
                 }
                 // "name: { ... }": a declaration when nothing but its end follows the block.
-                int inner = 1;
-                for (token = look.Next(); token.type != Type::EndOfInput && inner > 0; token = look.Next()) {
-                    inner += token.type == Type::OpenCurly ? 1 : token.type == Type::CloseCurly ? -1 : 0;
+                blocks.Take(token);
+                for (token = look.Next(); token.type != Type::EndOfInput && !blocks.Outside(); token = look.Next()) {
+                    blocks.Take(token);
                 }
                 while (IsSpace(token)) {
                     token = look.Next();
@@ -563,11 +617,7 @@ private:
                 return token.type == Type::Semicolon || token.type == Type::CloseCurly ||
                        token.type == Type::EndOfInput;
             }
-            if (token.type == Type::Function || token.type == Type::OpenParen || token.type == Type::OpenSquare) {
-                ++depth;
-            } else if ((token.type == Type::CloseParen || token.type == Type::CloseSquare) && depth > 0) {
-                --depth;
-            }
+            blocks.Take(token);
             valueSeen = valueSeen || !IsSpace(token);
         }
         return true;
@@ -990,12 +1040,11 @@ private:
             Consume();
         }
         const std::string family = FamilyName(text_.substr(first, end - first));
-        if (scanning_) {
-            frames_.back().defines = true;
-            frames_.back().definedKind = CssNameKind::FontFamily;
-            frames_.back().definedName = family;
-        } else if (const std::string* renamed = state_.Renamed(CssNameKind::FontFamily, family);
-                   renamed != nullptr && end > first) {
+        frames_.back().defines = true;
+        frames_.back().definedKind = CssNameKind::FontFamily;
+        frames_.back().definedName = family;
+        const std::string* renamed = scanning_ ? nullptr : state_.Renamed(CssNameKind::FontFamily, family);
+        if (renamed != nullptr && end > first) {
             std::string written;
             AppendCssString(written, *renamed);
             Replace(first, end, written);
@@ -1102,7 +1151,7 @@ private:
             }
             return;
         }
-        if (name != "charset" && !(name == "layer" && PreludeEnds(';'))) {
+        if (name != "charset" && !(name == "layer" && PreludeEnd().type != Type::OpenCurly)) {
             importsAllowed_ = false;
         }
         Advance();
@@ -1127,22 +1176,22 @@ private:
         }
     }
 
-    // True when the current at-rule's prelude ends with that character (";" or "{") at its own level.
-    bool PreludeEnds(char end) const
+    // The token that ends the current at-rule's prelude: ";", "{", the "}" of the block it stands in, or
+    // the end of the text.
+    CssToken PreludeEnd() const
     {
         CssTokenizer look(text_, token_.end);
-        int depth = 0;
-        for (CssToken token = look.Next(); token.type != Type::EndOfInput; token = look.Next()) {
-            if (token.type == Type::Function || token.type == Type::OpenParen || token.type == Type::OpenSquare) {
-                ++depth;
-            } else if ((token.type == Type::CloseParen || token.type == Type::CloseSquare) && depth > 0) {
-                --depth;
-            } else if (depth == 0 && (token.type == Type::Semicolon || token.type == Type::OpenCurly ||
-                                      token.type == Type::CloseCurly)) {
-                return (token.type == Type::Semicolon ? ';' : token.type == Type::OpenCurly ? '{' : '}') == end;
+        Blocks blocks;
+        const bool inBlock = frames_.back().closerDepth > 0;
+        CssToken token = look.Next();
+        for (; token.type != Type::EndOfInput; token = look.Next()) {
+            if (blocks.Outside() && (token.type == Type::Semicolon || token.type == Type::OpenCurly ||
+                                     (inBlock && token.type == Type::CloseCurly))) {
+                break;
             }
+            blocks.Take(token);
         }
-        return false;
+        return token;
     }
 
     // An at-rule's prelude up to its block (left as the current token) or its end; layer names renamed.
@@ -1197,8 +1246,7 @@ private:
         Owner owner = Owner::Other;
         std::string defined;
         if (rule == "font-face") {
-            owner = Owner::FontFace;
-            defined = scanning_ ? std::string() : FontFaceFamilyAhead();
+            owner = Owner::FontFace; // its family is read with its descriptors
         } else {
             kind = IsKeyframesRule(rule)     ? CssNameKind::Keyframes
                    : rule == "counter-style" ? CssNameKind::CounterStyle
@@ -1209,11 +1257,8 @@ private:
                 defined = CssTokenValue(text_, name);
             }
         }
-        const std::string key = CssNameRegistry::Key(kind, defined);
-        if (!scanning_ && !defined.empty() && state_.dropped.count(key) != 0) {
-            SkipRule(start);
-            return;
-        }
+        CopyTo(start);
+        const size_t outputStart = out_.size();
         // The prelude: the name, renamed where the part renames it.
         const size_t depth = closers_.size();
         while (token_.type != Type::EndOfInput && !ClosesFrame()) {
@@ -1224,6 +1269,7 @@ private:
                 frame.defines = owner != Owner::FontFace && !defined.empty();
                 frame.definedKind = kind;
                 frame.definedName = defined;
+                frame.outputStart = outputStart;
                 return;
             }
             if (closers_.size() == depth && token_.type == Type::Semicolon) {
@@ -1240,54 +1286,6 @@ private:
             }
             Consume();
         }
-    }
-
-    // The family an @font-face rule (its keyword is the current token) defines, read ahead.
-    std::string FontFaceFamilyAhead() const
-    {
-        CssTokenizer look(text_, token_.begin);
-        CssToken token = look.Next();
-        while (token.type != Type::EndOfInput && token.type != Type::OpenCurly && token.type != Type::Semicolon) {
-            token = look.Next();
-        }
-        int depth = 0;
-        bool statementStart = true;
-        for (token = look.Next(); token.type != Type::EndOfInput; token = look.Next()) {
-            if (token.type == Type::CloseCurly && depth == 0) {
-                break;
-            }
-            if (token.type == Type::OpenCurly || token.type == Type::OpenParen || token.type == Type::Function ||
-                token.type == Type::OpenSquare) {
-                ++depth;
-            } else if ((token.type == Type::CloseCurly || token.type == Type::CloseParen ||
-                        token.type == Type::CloseSquare) &&
-                       depth > 0) {
-                --depth;
-            }
-            if (depth == 0 && statementStart && CssNameIs(text_, token, "font-family")) {
-                CssToken colon = look.Next();
-                while (IsSpace(colon)) {
-                    colon = look.Next();
-                }
-                if (colon.type != Type::Colon) {
-                    statementStart = colon.type == Type::Semicolon;
-                    continue;
-                }
-                const size_t from = colon.end;
-                size_t to = from;
-                for (CssToken value = look.Next(); value.type != Type::EndOfInput; value = look.Next()) {
-                    if (value.type == Type::Semicolon || value.type == Type::CloseCurly || IsDelim(value, '!')) {
-                        break;
-                    }
-                    to = value.end;
-                }
-                return FamilyName(text_.substr(from, to - from));
-            }
-            if (!IsSpace(token)) {
-                statementStart = token.type == Type::Semicolon && depth == 0;
-            }
-        }
-        return {};
     }
 
     // Leaves out a whole rule (from start, with its block or up to its ";").
@@ -1311,127 +1309,139 @@ private:
             }
             Consume();
         }
+        LeaveOut(start, depth);
+    }
+
+    // Leaves out the text from start to the current token. When the text ended inside what is left out,
+    // what it left open is not closed either: none of it is written.
+    void LeaveOut(size_t start, size_t depth)
+    {
         CopyTo(start);
         copied_ = std::max(copied_, token_.begin);
+        if (token_.type == Type::EndOfInput) {
+            closers_.resize(depth);
+            nestings_.resize(depth);
+            leftOutToEnd_ = true;
+        }
     }
 
     // @import at the start of a sheet: the imported sheet, rewritten, takes its place before this sheet.
     void Import(size_t start)
     {
-        Advance();
-        std::optional<CssToken> address;
+        const CssToken end = PreludeEnd();
+        if (end.type == Type::OpenCurly) {
+            SkipRule(start); // an @import with a block is not one; the block ends it
+            return;
+        }
+        CssTokenizer look(text_, token_.end);
+        auto next = [&](bool skipSpace) {
+            for (;;) {
+                if (look.Position() >= end.begin) {
+                    return end;
+                }
+                const CssToken token = look.Next();
+                if (token.type != Type::Comment && !(skipSpace && token.type == Type::Whitespace)) {
+                    return token;
+                }
+            }
+        };
+        // A range of text up to the ")" that ends the function just read.
+        auto argument = [&](size_t from) {
+            Blocks blocks;
+            blocks.Take(CssToken{Type::Function});
+            CssToken token = next(false);
+            size_t to = from;
+            for (; token.begin < end.begin; token = next(false)) {
+                blocks.Take(token);
+                if (blocks.Outside()) {
+                    return std::optional<std::string_view>(text_.substr(from, to - from));
+                }
+                to = token.end;
+            }
+            return std::optional<std::string_view>();
+        };
+        std::optional<std::string> address;
+        CssToken token = next(true);
+        if (token.type == Type::String || token.type == Type::Url) {
+            address = Value(token);
+        } else if (token.type == Type::Function && CssNameIs(text_, token, "url")) {
+            const CssToken string = next(true);
+            if (string.type == Type::String && next(true).type == Type::CloseParen) {
+                address = Value(string);
+            }
+        }
         std::string layerOpen;
         std::string supports;
-        size_t mediaFrom = 0;
-        size_t mediaTo = 0;
-        bool valid = true;
-        while (IsSpace(token_)) {
-            Advance();
+        bool valid = address.has_value();
+        token = next(true);
+        if (valid && token.type == Type::Ident && CssNameIs(text_, token, "layer")) {
+            layerOpen = "@layer{";
+            token = next(true);
+        } else if (valid && token.type == Type::Function && CssNameIs(text_, token, "layer")) {
+            const auto name = argument(token.end);
+            const std::string layer = name ? LayerNameIn(*name) : std::string();
+            valid = !layer.empty();
+            layerOpen = "@layer " + layer + "{";
+            token = next(true);
         }
-        if (token_.type == Type::String || token_.type == Type::Url) {
-            address = token_;
-            Advance();
-        } else if (token_.type == Type::Function && CssNameIs(text_, token_, "url")) {
-            Advance();
-            while (IsSpace(token_)) {
-                Advance();
-            }
-            if (token_.type == Type::String) {
-                address = token_;
-            }
-            while (token_.type != Type::EndOfInput && token_.type != Type::CloseParen &&
-                   token_.type != Type::Semicolon) {
-                Advance();
-            }
-            if (token_.type == Type::CloseParen) {
-                Advance();
-            }
+        if (valid && token.type == Type::Function && CssNameIs(text_, token, "supports")) {
+            const auto condition = argument(token.end);
+            const std::string text = condition ? Trimmed(*condition) : std::string();
+            const CssToken first = PeekFrom(token.end);
+            const bool declaration = first.type == Type::Ident && PeekFrom(first.end).type == Type::Colon;
+            supports = declaration ? "(" + text + ")" : text;
+            valid = !text.empty() && SafeMedia(supports) == supports;
+            token = next(true);
         }
-        // layer, layer(name), supports(...), then media queries, up to ";".
-        for (;;) {
-            while (IsSpace(token_)) {
-                Advance();
-            }
-            if (CssNameIs(text_, token_, "layer") && token_.type == Type::Ident && layerOpen.empty()) {
-                layerOpen = "@layer{";
-                Advance();
-            } else if (token_.type == Type::Function && CssNameIs(text_, token_, "layer") && layerOpen.empty()) {
-                Advance();
-                std::string layer;
-                while (token_.type != Type::EndOfInput && token_.type != Type::CloseParen &&
-                       token_.type != Type::Semicolon) {
-                    if (token_.type == Type::Ident && (layer.empty() || layer.back() == ' ')) {
-                        const std::string name = Value(token_);
-                        if (scanning_) {
-                            NoteLayer(name);
-                        }
-                        const std::string* renamed = state_.Renamed(CssNameKind::Layer, name);
-                        AppendCssIdentifier(layer, renamed != nullptr ? *renamed : name);
-                    } else if (!IsSpace(token_)) {
-                        layer += text_.substr(token_.begin, token_.end - token_.begin);
-                    }
-                    Advance();
-                }
-                layerOpen = "@layer " + (layer.empty() ? std::string() : layer) + "{";
-                if (token_.type == Type::CloseParen) {
-                    Advance();
-                }
-            } else if (token_.type == Type::Function && CssNameIs(text_, token_, "supports") && supports.empty()) {
-                const size_t from = token_.end;
-                size_t depth = 1;
-                Advance();
-                size_t to = from;
-                while (token_.type != Type::EndOfInput && depth > 0) {
-                    if (token_.type == Type::Function || token_.type == Type::OpenParen) {
-                        ++depth;
-                    } else if (token_.type == Type::CloseParen) {
-                        --depth;
-                    }
-                    if (depth > 0) {
-                        to = token_.end;
-                    }
-                    Advance();
-                }
-                const std::string condition = Trimmed(text_.substr(from, to - from));
-                const CssToken first = PeekFrom(from);
-                const bool declaration = first.type == Type::Ident && PeekFrom(first.end).type == Type::Colon;
-                supports = declaration ? "(" + condition + ")" : condition;
-                valid = valid && !condition.empty() && SafeMedia(supports) == supports;
-            } else {
-                break;
-            }
-        }
-        mediaFrom = token_.begin;
-        const size_t depth = closers_.size();
-        while (token_.type != Type::EndOfInput && !(closers_.size() == depth && token_.type == Type::Semicolon)) {
-            if (closers_.size() == depth && token_.type == Type::OpenCurly) {
-                valid = false; // an @import with a block is not one; the block ends it
-                Consume();
-                while (token_.type != Type::EndOfInput && closers_.size() > depth) {
-                    Consume();
-                }
-                break;
-            }
-            if (!IsSpace(token_)) {
-                mediaTo = token_.end;
-            }
-            Consume();
-        }
-        const std::string media = mediaTo > mediaFrom ? SafeMedia(text_.substr(mediaFrom, mediaTo - mediaFrom)) : "";
+        const std::string media =
+            token.begin < end.begin ? SafeMedia(Trimmed(text_.substr(token.begin, end.begin - token.begin))) : "";
+        MoveTo(end.begin);
         if (token_.type == Type::Semicolon) {
-            Consume();
+            Advance();
         }
-        CopyTo(start);
-        copied_ = std::max(copied_, token_.begin);
+        LeaveOut(start, closers_.size());
         // What stands before the first @import (@charset, @layer statements) keeps its place before the
         // imported sheets, so the order of layers stays.
         if (!scanning_ && out_.find_first_not_of(" \t\n") != std::string::npos) {
             outputs_->push_back(WithoutStyleEnd(wrapOpen_ + out_ + wrapClose_));
         }
         out_.clear();
-        if (address && valid) {
-            FollowImport(Value(*address), layerOpen, supports, media);
+        if (valid) {
+            FollowImport(*address, layerOpen, supports, media);
         }
+    }
+
+    // The layer name that layer(...) of an @import holds ("a.b"), with the part's renaming; empty when
+    // it holds no valid name.
+    std::string LayerNameIn(std::string_view argument)
+    {
+        const std::string text(argument);
+        CssTokenizer look(text);
+        std::string layer;
+        bool expectName = true;
+        CssToken token = look.Next();
+        while (token.type == Type::Whitespace) {
+            token = look.Next();
+        }
+        for (; token.type != Type::EndOfInput && token.type != Type::Whitespace; token = look.Next()) {
+            if (expectName && token.type == Type::Ident) {
+                const std::string name = CssTokenValue(text, token);
+                if (layer.empty() && scanning_) {
+                    NoteLayer(name);
+                }
+                const std::string* renamed = layer.empty() ? state_.Renamed(CssNameKind::Layer, name) : nullptr;
+                AppendCssIdentifier(layer, renamed != nullptr ? *renamed : name);
+            } else if (!expectName && IsDelim(token, '.')) {
+                layer += '.';
+            } else {
+                return {};
+            }
+            expectName = !expectName;
+        }
+        while (token.type == Type::Whitespace) {
+            token = look.Next();
+        }
+        return token.type == Type::EndOfInput && !expectName ? layer : std::string();
     }
 
     void FollowImport(const std::string& address, const std::string& layerOpen, const std::string& supports,
@@ -1517,6 +1527,7 @@ private:
     std::string out_;
     size_t copied_ = 0;
     size_t replacedEnd_ = 0;
+    bool leftOutToEnd_ = false;
     bool importsAllowed_ = true;
     size_t syntaxErrors_ = 0;
 };

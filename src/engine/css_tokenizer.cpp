@@ -346,7 +346,9 @@ void CssTokenizer::ConsumeUrl(CssToken& token)
         while (!AtEnd(k) && At(k) != ')') {
             k = ValidEscapeAt(k) ? SkipEscape(k + 1) : k + 1;
         }
-        if (!AtEnd(k)) {
+        if (AtEnd(k)) {
+            token.unterminated = true;
+        } else {
             ++k;
         }
         break;

@@ -180,6 +180,9 @@ TEST(CssRewriter, BadInputIsKeptForBrowsersToIgnoreAndClosed)
     EXPECT_EQ(part.Rewrite("p{a:\"b"), W("p`{a:\"b\"}"));
     EXPECT_EQ(part.Rewrite("p{}/* c"), W("p`{}/* c*/"));
     EXPECT_EQ(part.Rewrite("p{a:url(x"), W("p`{a:url(moved/x)}"));
+    EXPECT_EQ(part.Rewrite("p{a:url(x y{"), W("p`{a:url(x y{)}"));
+    EXPECT_EQ(part.Rewrite("p{a:\"b\\"), W("p`{a:\"b\\\n\"}"));
+    EXPECT_EQ(part.Rewrite("p{a:b\\"), W("p`{a:b\\\xEF\xBF\xBD}"));
     EXPECT_EQ(part.Rewrite("p{content:'</style><script>'}/*</STYLE>*/ a</style"),
               W("p`{content:'\\3c /style><script>'}/* /STYLE>*/ a< /style"));
     EXPECT_EQ(part.Rewrite(std::string("p\0{}\xFF{}", 7)), W("p\xEF\xBF\xBD`{}\xEF\xBF\xBD`{}"));
