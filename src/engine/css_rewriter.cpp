@@ -141,26 +141,6 @@ std::string WithoutStyleEnd(std::string text)
     return out;
 }
 
-// A media query list that cannot break out of the block it is put in; "not all" when it could.
-std::string SafeMedia(std::string_view media)
-{
-    const std::string prepared = PrepareCss(media);
-    CssTokenizer tokenizer(prepared);
-    int depth = 0;
-    for (CssToken token = tokenizer.Next(); token.type != Type::EndOfInput; token = tokenizer.Next()) {
-        if (token.type == Type::OpenCurly || token.type == Type::CloseCurly || token.type == Type::Semicolon ||
-            token.type == Type::BadString || token.type == Type::BadUrl || token.unterminated) {
-            return "not all";
-        }
-        if (token.type == Type::OpenParen || token.type == Type::Function) {
-            ++depth;
-        } else if (token.type == Type::CloseParen) {
-            --depth;
-        }
-    }
-    return depth == 0 ? prepared : "not all";
-}
-
 std::string Trimmed(std::string_view text)
 {
     const size_t first = text.find_first_not_of(" \t\n");
@@ -211,6 +191,23 @@ public:
 private:
     std::string open_;
 };
+
+// A media query list (or supports condition) that cannot break out of the block it is put in; "not all"
+// when it could.
+std::string SafeMedia(std::string_view media)
+{
+    const std::string prepared = PrepareCss(media);
+    CssTokenizer tokenizer(prepared);
+    Blocks blocks;
+    for (CssToken token = tokenizer.Next(); token.type != Type::EndOfInput; token = tokenizer.Next()) {
+        if (token.type == Type::OpenCurly || token.type == Type::CloseCurly || token.type == Type::Semicolon ||
+            token.type == Type::BadString || token.type == Type::BadUrl || token.unterminated) {
+            return "not all";
+        }
+        blocks.Take(token);
+    }
+    return blocks.Outside() && (prepared.empty() || prepared.back() != '\\') ? prepared : "not all";
+}
 
 } // namespace
 
