@@ -23,6 +23,12 @@ the body of one blank document, as Tarvello's "Start Joining" does.
   -o, --output OUTPUT  write the document to OUTPUT (replaced as a whole, only once it is complete);
                        without -o it goes to standard output
   -j, --jobs N         prepare N files at once (default: one per processor)
+      --keep-look      keep each file's look: every file becomes a part of the document with its own
+                       style sheets, which apply to that part only; relative addresses are written for
+                       where OUTPUT lies (or the current folder); links between the files and ids work
+                       inside the document
+      --embed          put the pictures, fonts and SVG the document shows inside it (data: addresses,
+                       at most 16 MB each), so that the document alone shows them anywhere
   -                    read the list of files from standard input, one path per line
   --help               show this help and exit
   --version            show the version and exit
@@ -136,6 +142,10 @@ int main(int argc, char** argv)
         } else if (arg == "--version") {
             std::cout << "tarvello-join " << TARVELLO_VERSION << "\n";
             return 0;
+        } else if (arg == "--keep-look") {
+            settings.options.keepLook = true;
+        } else if (arg == "--embed") {
+            settings.options.embed = true;
         } else if (arg == "--") {
             noMoreOptions = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -174,6 +184,10 @@ int main(int argc, char** argv)
         return BadUsage("no files to join");
     }
 
+    if (!output.empty()) {
+        const size_t slash = output.rfind('/');
+        settings.documentFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    }
     std::optional<Output> out;
     try {
         out.emplace(output);

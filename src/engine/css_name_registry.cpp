@@ -1,12 +1,14 @@
 #include "engine/css_name_registry.h"
 
+#include "core/ascii.h"
+
 namespace tarvello::engine {
 
 std::string CssNameRegistry::Key(CssNameKind kind, std::string_view name)
 {
     std::string key(1, static_cast<char>('0' + static_cast<int>(kind)));
     for (const char c : name) {
-        key += kind == CssNameKind::FontFamily && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        key += kind == CssNameKind::FontFamily ? AsciiLower(c) : c;
     }
     return key;
 }
@@ -40,6 +42,27 @@ CssNameRegistry::Decision CssNameRegistry::Define(CssNameKind kind, std::string_
     }
     variants.push_back({fingerprint, written, partNumber});
     return {written, false};
+}
+
+CssPartNames CssNameRegistry::Settle(const CssPartDefinitions& part, int partNumber)
+{
+    CssPartNames names;
+    for (const auto& definition : part.definitions) {
+        const Decision decision = Define(definition.kind, definition.name, definition.fingerprint, partNumber);
+        if (decision.name != definition.name) {
+            names.renames[definition.key] = decision.name;
+        }
+        if (decision.definedAlready) {
+            names.dropped.insert(definition.key);
+        }
+    }
+    for (const std::string& layer : part.layers) {
+        const std::string written = UseLayer(layer, partNumber);
+        if (written != layer) {
+            names.renames[Key(CssNameKind::Layer, layer)] = written;
+        }
+    }
+    return names;
 }
 
 std::string CssNameRegistry::UseLayer(std::string_view name, int partNumber)

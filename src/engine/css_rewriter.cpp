@@ -1,5 +1,6 @@
 #include "engine/css_rewriter.h"
 
+#include "core/ascii.h"
 #include "engine/css_tokenizer.h"
 
 #include <algorithm>
@@ -21,17 +22,6 @@ uint64_t Hash(uint64_t seed, std::string_view text)
         hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
     }
     return hash;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
 }
 
 bool IsSpace(const CssToken& token)
@@ -104,7 +94,7 @@ std::string WithoutStyleEnd(std::string text)
 {
     auto findEnd = [](std::string_view t, size_t from) {
         for (size_t at = t.find("</", from); at != std::string_view::npos; at = t.find("</", at + 1)) {
-            if (Lower(t.substr(at + 2, 5)) == "style") {
+            if (AsciiLowered(t.substr(at + 2, 5)) == "style") {
                 return at;
             }
         }
@@ -220,10 +210,9 @@ struct CssRewriter::State {
         std::string name;
         uint64_t fingerprint = 0;
     };
-    std::map<std::string, Definition> definitions;        // by registry key, in the order of the keys
-    std::vector<std::string> layers;                      // layer names the part uses, first use first
-    std::unordered_map<std::string, std::string> renames; // registry key -> name written
-    std::unordered_set<std::string> dropped;              // registry keys an earlier part defines the same way
+    std::map<std::string, Definition> definitions; // by registry key, in the order of the keys
+    std::vector<std::string> layers;               // layer names the part uses, first use first
+    CssPartNames names;
 
     struct Loaded {
         bool ok = false;
@@ -244,11 +233,11 @@ struct CssRewriter::State {
 
     const std::string* Renamed(CssNameKind kind, std::string_view name) const
     {
-        if (renames.empty()) {
+        if (names.renames.empty()) {
             return nullptr;
         }
-        const auto found = renames.find(CssNameRegistry::Key(kind, name));
-        return found == renames.end() ? nullptr : &found->second;
+        const auto found = names.renames.find(CssNameRegistry::Key(kind, name));
+        return found == names.renames.end() ? nullptr : &found->second;
     }
 
     const std::string* RenamedId(const std::string& id) const
@@ -264,7 +253,7 @@ struct CssRewriter::State {
     CssSheetCache& Cache() { return settings.cache != nullptr ? *settings.cache : ownCache; }
 
     // The first pass over a sheet, or what an earlier part's first pass learnt of it.
-    CssSheetCache::Entry& Read(const CssSheet& sheet);
+    const CssSheetCache::Entry& Read(const CssSheet& sheet);
 };
 
 namespace {
@@ -522,7 +511,7 @@ private:
         }
         // A definition that an earlier part of the document has already made the same way is left out.
         const bool drop = !scanning_ && frame.defines && !frame.definedName.empty() &&
-                          state_.dropped.count(CssNameRegistry::Key(frame.definedKind, frame.definedName)) != 0;
+                          state_.names.dropped.count(CssNameRegistry::Key(frame.definedKind, frame.definedName)) != 0;
         const size_t outputStart = frame.outputStart;
         frames_.pop_back();
         Consume(); // the "}"
@@ -754,7 +743,7 @@ private:
                 if (top) {
                     CompoundToken(s);
                 }
-                if (typePosition) {
+                if (typePosition && !state_.confinement.empty()) {
                     if (CssNameIs(text_, token_, "html")) {
                         Replace(token_.begin, token_.end, PartRootTag);
                     } else if (CssNameIs(text_, token_, "body")) {
@@ -776,7 +765,7 @@ private:
                 if (top) {
                     CompoundToken(s);
                 }
-                const std::string name = Lower(Value(token_));
+                const std::string name = AsciiLowered(Value(token_));
                 Consume(TakesSelectors(name)                              ? Nesting::Selector
                         : name == "nth-child" || name == "nth-last-child" ? Nesting::Nth
                                                                           : Nesting::Raw);
@@ -817,12 +806,12 @@ private:
             return;
         }
         if (next.type == Type::Ident) {
-            if (CssNameIs(text_, next, "root")) {
+            if (CssNameIs(text_, next, "root") && !state_.confinement.empty()) {
                 Replace(colon.begin, next.end, RootReplacement);
                 MoveTo(next.end);
                 return;
             }
-            if (top && s.leftmost && IsLegacyPseudoElement(Lower(CssTokenValue(text_, next)))) {
+            if (top && s.leftmost && IsLegacyPseudoElement(AsciiLowered(CssTokenValue(text_, next)))) {
                 Confine(s, colon.begin);
             }
             MoveTo(next.end);
@@ -893,7 +882,7 @@ private:
             }
             return;
         }
-        const std::string name = Lower(Value(token_));
+        const std::string name = AsciiLowered(Value(token_));
         if (name.starts_with("--")) {
             RenameName(CssNameKind::CustomProperty);
         }
@@ -999,7 +988,7 @@ private:
                 }
                 break;
             case Type::Function: {
-                const std::string function = Lower(Value(token_));
+                const std::string function = AsciiLowered(Value(token_));
                 Nesting nesting = Nesting::Plain;
                 if (function == "url" || function == "src") {
                     nesting = Nesting::Url;
@@ -1136,7 +1125,7 @@ private:
 
     void AtRule()
     {
-        const std::string name = Lower(Value(token_));
+        const std::string name = AsciiLowered(Value(token_));
         const size_t start = token_.begin;
         const FrameKind parent = frames_.back().kind;
         const bool atTop = parent == FrameKind::Sheet;
@@ -1584,19 +1573,19 @@ std::string CacheKey(const CssSheet& sheet)
 
 } // namespace
 
-CssSheetCache::Entry& CssRewriter::State::Read(const CssSheet& sheet)
+const CssSheetCache::Entry& CssRewriter::State::Read(const CssSheet& sheet)
 {
     const std::string key = CacheKey(sheet);
-    if (CssSheetCache::Entry* entry = Cache().Find(key)) {
+    if (const CssSheetCache::Entry* entry = Cache().Find(key)) {
         return *entry;
     }
-    CssSheetCache::Entry& entry = Cache().Add(key);
+    auto entry = std::make_unique<CssSheetCache::Entry>();
     const PreparedText prepared(sheet.text);
     std::vector<std::string> identities{sheet.identity};
     importsFollowed = 0;
-    SheetPass pass(*this, &entry, prepared.View(), sheet.base, identities, nullptr, {}, {});
+    SheetPass pass(*this, entry.get(), prepared.View(), sheet.base, identities, nullptr, {}, {});
     pass.RunSheet();
-    return entry;
+    return Cache().Add(key, std::move(entry));
 }
 
 void CssRewriter::Scan(const CssSheet& sheet)
@@ -1619,26 +1608,27 @@ void CssRewriter::Scan(const CssSheet& sheet)
 
 void CssRewriter::SettleNames(CssNameRegistry& registry, int partNumber)
 {
+    UseNames(registry.Settle(Definitions(), partNumber));
+}
+
+CssPartDefinitions CssRewriter::Definitions() const
+{
+    CssPartDefinitions part;
     for (const auto& [key, definition] : state_->definitions) {
-        const auto decision = registry.Define(definition.kind, definition.name, definition.fingerprint, partNumber);
-        if (decision.name != definition.name) {
-            state_->renames[key] = decision.name;
-        }
-        if (decision.definedAlready) {
-            state_->dropped.insert(key);
-        }
+        part.definitions.push_back({key, definition.kind, definition.name, definition.fingerprint});
     }
-    for (const std::string& layer : state_->layers) {
-        const std::string written = registry.UseLayer(layer, partNumber);
-        if (written != layer) {
-            state_->renames[CssNameRegistry::Key(CssNameKind::Layer, layer)] = written;
-        }
-    }
+    part.layers = state_->layers;
+    return part;
+}
+
+void CssRewriter::UseNames(CssPartNames names)
+{
+    state_->names = std::move(names);
 }
 
 std::vector<std::string> CssRewriter::RewriteSheet(const CssSheet& sheet)
 {
-    CssSheetCache::Entry& entry = state_->Read(sheet);
+    const CssSheetCache::Entry& entry = state_->Read(sheet);
     // The part's renames that touch this sheet decide whether another part's rewriting serves.
     std::vector<std::string> touching;
     for (const auto& [id, renamed] : state_->settings.idRenames) {
@@ -1646,12 +1636,12 @@ std::vector<std::string> CssRewriter::RewriteSheet(const CssSheet& sheet)
             touching.push_back("#" + id + "\n" + renamed);
         }
     }
-    for (const auto& [key, renamed] : state_->renames) {
+    for (const auto& [key, renamed] : state_->names.renames) {
         if (entry.names.count(key) != 0) {
             touching.push_back(key + "\n" + renamed);
         }
     }
-    for (const std::string& key : state_->dropped) {
+    for (const std::string& key : state_->names.dropped) {
         if (entry.names.count(key) != 0) {
             touching.push_back("-" + key);
         }
@@ -1661,10 +1651,9 @@ std::vector<std::string> CssRewriter::RewriteSheet(const CssSheet& sheet)
     for (const std::string& rename : touching) {
         renames += rename + '\0';
     }
-    const auto found = entry.rewritten.find(renames);
     std::vector<std::string> outputs;
-    if (found != entry.rewritten.end()) {
-        outputs = found->second;
+    if (auto kept = state_->Cache().Rewritten(entry, renames)) {
+        outputs = std::move(*kept);
     } else {
         const PreparedText prepared(sheet.text);
         std::vector<std::string> identities{sheet.identity};
@@ -1708,7 +1697,7 @@ std::string CssRewriter::RewriteDeclarations(std::string_view declarations, std:
 
 std::string CssRewriter::RewriteFontFamilies(std::string_view families) const
 {
-    if (state_->renames.empty()) {
+    if (state_->names.renames.empty()) {
         return std::string(families);
     }
     std::string out;

@@ -44,7 +44,8 @@ struct CssImportedSheet {
 };
 
 struct CssRewriteSettings {
-    // The id of the part's outer wrapper (a PartRootTag element), inside which its sheets apply.
+    // The id of the part's outer wrapper (a PartRootTag element), inside which its sheets apply. Empty:
+    // selectors stay as they are, and only addresses and ids are rewritten.
     std::string anchorId;
     // Ids of the part that the document knows by another name: "#x" in selectors, "url(#x)" and [id=x].
     std::unordered_map<std::string, std::string> idRenames;
@@ -86,6 +87,11 @@ public:
 
     // Decides the part's names against those of the document's earlier parts.
     void SettleNames(CssNameRegistry& registry, int partNumber);
+
+    // What the scans found, to settle elsewhere (CssNameRegistry::Settle), and the names as settled there,
+    // for a rewriter that did not scan.
+    CssPartDefinitions Definitions() const;
+    void UseNames(CssPartNames names);
 
     // The sheet rewritten: the sheets its @import rules bring in, in order, then the sheet itself. Each
     // is a text that may stand in a <style> element ("</style" never occurs in it).

@@ -1,5 +1,6 @@
 #include "engine/css_tokenizer.h"
 
+#include "core/ascii.h"
 #include "engine/unicode_text.h"
 
 #include <cstdint>
@@ -59,11 +60,6 @@ size_t Utf8Length(unsigned char lead)
         return 3;
     }
     return 2;
-}
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
@@ -510,7 +506,7 @@ bool CssNameIs(std::string_view text, const CssToken& token, std::string_view lo
         return false;
     }
     for (size_t k = 0; k < value.size(); ++k) {
-        if (LowerAscii(value[k]) != lowerCaseName[k]) {
+        if (AsciiLower(value[k]) != lowerCaseName[k]) {
             return false;
         }
     }

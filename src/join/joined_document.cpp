@@ -41,6 +41,11 @@ void JoinedDocument::Begin()
     fixUp_.Add(Blank().opening);
 }
 
+void JoinedDocument::Begin(std::string_view opening)
+{
+    fixUp_.Add(opening);
+}
+
 void JoinedDocument::Append(std::string_view contribution)
 {
     fixUp_.Add(contribution);
@@ -54,9 +59,12 @@ void JoinedDocument::Finish()
 
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits)
 {
-    const BlankDocument& blank = Blank();
-    std::string content = engine::BodyContent(engine::LoadHtmlFile(path, limits));
-    return engine::SerializedBodyFragment(std::move(content), blank.body, limits);
+    return AsAppended(engine::BodyContent(engine::LoadHtmlFile(path, limits)), limits);
+}
+
+std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits)
+{
+    return engine::SerializedBodyFragment(std::move(bodyContent), Blank().body, limits);
 }
 
 } // namespace tarvello::join

@@ -77,7 +77,11 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
                                   [&] { WriteTextFile(jobFile, std::string()); },
                                   [&] { WriteTextFile(jobFile, document); },
                                   engineSettings,
-                                  options};
+                                  options,
+                                  // The preview shows the document from the temporary folder; saving
+                                  // rewrites its addresses for where it is saved.
+                                  TemporaryFolder(context.platform.environment),
+                                  {}};
         RunBrowserRoute(route);
     }
 

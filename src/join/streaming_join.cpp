@@ -104,11 +104,24 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             reporter.failures.push_back({std::string(), failure.what()});
         }
     } else {
-        BrowserRouteContext route{steps,           list,
-                                  [] {},           progress,
-                                  write,           [&] { reporter.currentPath.clear(); },
-                                  [] {},           settings.engine,
-                                  settings.options};
+        std::error_code error;
+        const std::string folder =
+            settings.documentFolder.empty()
+                ? std::filesystem::current_path(error).string()
+                : std::filesystem::absolute(settings.documentFolder, error).lexically_normal().string();
+        BrowserRouteContext route{steps,
+                                  list,
+                                  [] {},
+                                  progress,
+                                  write,
+                                  [&] { reporter.currentPath.clear(); },
+                                  [] {},
+                                  settings.engine,
+                                  settings.options,
+                                  folder,
+                                  [&](const std::string& path, const std::string& note) {
+                                      reporter.failures.push_back({path, note});
+                                  }};
         RunBrowserRoute(route);
     }
     return reporter.failures;
