@@ -20,6 +20,7 @@
 #include "platform/qt/window_procedures.h"
 #include "preview/preview_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QIcon>
@@ -45,7 +46,40 @@ Form1::Form1(platform::Platform& platform, join::WordRoute& word, QWidget* paren
     setFont(ArialBold(9));
     setFixedSize(Pixels(8040), Pixels(4830));
     CreateControls();
+    CreateOptionActions();
     ConnectHandlers();
+}
+
+namespace {
+
+constexpr const char* SettingsApplication = "Veltrane";
+constexpr const char* SettingsSection = "Tarvello";
+
+} // namespace
+
+void Form1::CreateOptionActions()
+{
+    auto option = [&](const QString& caption, bool join::JoinOptions::*member, const char* key) {
+        auto* action = new QAction(caption, this);
+        action->setCheckable(true);
+        const bool on = platform_.settings.GetSetting(SettingsApplication, SettingsSection, key, "0") == "1";
+        joinOptions_.*member = on;
+        action->setChecked(on);
+        connect(action, &QAction::toggled, this, [this, member, key](bool checked) {
+            SetJoinOption(member, key, checked);
+        });
+        addAction(action);
+        return action;
+    };
+    keepLookAction_ = option(QStringLiteral("Keep Each File's Look"), &join::JoinOptions::keepLook, "KeepLook");
+    embedAction_ = option(QStringLiteral("Embed Pictures and Styles"), &join::JoinOptions::embed, "Embed");
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void Form1::SetJoinOption(bool join::JoinOptions::*option, const char* key, bool on)
+{
+    joinOptions_.*option = on;
+    platform_.settings.SaveSetting(SettingsApplication, SettingsSection, key, on ? "1" : "0");
 }
 
 Form1::~Form1() = default;
@@ -257,6 +291,11 @@ std::string Form1::Text3()
 void Form1::SetText2(const std::string& text)
 {
     LoadedPreviewWindow().SetText2(text);
+}
+
+void Form1::SetDocumentFolder(const std::string& folder)
+{
+    LoadedPreviewWindow().SetDocumentFolder(folder);
 }
 
 void Form1::ShowPreviewWindow()

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QProgressBar;
 class QPushButton;
 
@@ -77,6 +78,10 @@ public:
     Form2* PreviewWindow() { return form2_.get(); }
     // What the next join does beyond appending every file's body.
     const join::JoinOptions& JoinOptions() const { return joinOptions_; }
+    // The check items of the options, remembered in the settings ("KeepLook", "Embed"); until the window has
+    // a menu bar they are the items of its context menu.
+    QAction& KeepLookAction() { return *keepLookAction_; }
+    QAction& EmbedAction() { return *embedAction_; }
     void SetJoinOptions(const join::JoinOptions& options) { joinOptions_ = options; }
     Splash& SplashWindow() { return *splash_; }
 
@@ -90,11 +95,15 @@ private:
     std::string Text3() override;
     void SetText2(const std::string& text) override;
     void ShowPreviewWindow() override;
+    void SetDocumentFolder(const std::string& folder) override;
     void HideMainWindow() override;
     Form2& LoadedPreviewWindow();
 
     void CreateControls();
+    void CreateOptionActions();
     void ConnectHandlers();
+    // Sets an option of the next joins and remembers it in the settings.
+    void SetJoinOption(bool join::JoinOptions::*option, const char* key, bool on);
     void SetListDragPointer(bool dragPointer);
 
     platform::Platform& platform_;
@@ -119,6 +128,8 @@ private:
     QPushButton* pushButton7_ = nullptr;
     QPushButton* pushButton8_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
+    QAction* keepLookAction_ = nullptr;
+    QAction* embedAction_ = nullptr;
 };
 
 } // namespace tarvello

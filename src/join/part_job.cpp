@@ -412,10 +412,10 @@ private:
     std::string RenamedFragmentReference(std::string_view reference) const
     {
         const std::string fragment = engine::PercentDecoded(reference.substr(1));
+        const std::string target = job_.plan_.Target(index_, fragment); // "#" is the top of the page: the part's
         if (fragment.empty()) {
-            return std::string(reference);
+            return "#" + target;
         }
-        const std::string target = job_.plan_.Target(index_, fragment);
         return target == fragment ? std::string(reference) : "#" + EncodedFragment(target);
     }
 
@@ -587,7 +587,8 @@ PartJob::PartJob(std::vector<std::string> paths, PartJobSettings settings)
 
 std::optional<std::string> PartJob::Address(size_t index, std::string_view reference, const std::string& base, Use use)
 {
-    const std::string trimmed = Trimmed(reference);
+    // An empty link leads to the page itself, as its base says.
+    const std::string trimmed = Trimmed(reference).empty() && use == Use::Link ? base : Trimmed(reference);
     if (trimmed.empty() || trimmed[0] == '#') {
         return std::nullopt;
     }

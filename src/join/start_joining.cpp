@@ -61,7 +61,11 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     }
 
     std::string jobFile;
-    steps.Run(102, [&] { jobFile = TemporaryFolder(context.platform.environment) + "/join.html"; });
+    std::string documentFolder;
+    steps.Run(102, [&] {
+        jobFile = TemporaryFolder(context.platform.environment) + "/join.html";
+        documentFolder = TemporaryFolder(context.platform.environment);
+    });
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {
@@ -80,7 +84,7 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
                                   options,
                                   // The preview shows the document from the temporary folder; saving
                                   // rewrites its addresses for where it is saved.
-                                  TemporaryFolder(context.platform.environment),
+                                  documentFolder,
                                   {}};
         RunBrowserRoute(route);
     }
@@ -89,7 +93,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         std::string joinResult;
         steps.Run(186, [&] { joinResult = engine::ReadWholeFile(jobFile); });
         steps.Run(188, [&] { windows.SetText3(joinResult); });
-        steps.Run(190, [&] { windows.SetText2(windows.Text3()); });
+        steps.Run(190, [&] {
+            windows.SetText2(windows.Text3());
+            windows.SetDocumentFolder(options.keepLook && !wordFlag ? documentFolder : std::string());
+        });
         steps.Run(192, [&] { windows.ShowPreviewWindow(); });
         steps.Run(194, [&] { windows.HideMainWindow(); });
         steps.Run(196, [&] { DeleteFiles(jobFile); });

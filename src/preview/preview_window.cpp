@@ -240,7 +240,8 @@ void Form2::WebBrowser1_DownloadComplete()
 
 void Form2::PushButton6_Click()
 {
-    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_, [this] { return Text2Text(); });
+    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_,
+                [this](const std::string& path) { return DocumentTextFor(Text2Text(), documentFolder_, path); });
 }
 
 void Form2::PushButton8_Click()

@@ -56,6 +56,8 @@ public:
     // as it was and used until the user changes it.
     void SetText2(const std::string& text);
     std::string Text2Text() const;
+    // Where the relative addresses of the document a join put in Text2 lead from (see JoinWindows).
+    void SetDocumentFolder(const std::string& folder) { documentFolder_ = folder; }
     // The join's staging box, never shown.
     void SetText3(const std::string& text) { text3_ = text; }
     const std::string& Text3() const { return text3_; }
@@ -80,6 +82,7 @@ private:
     MessageBoxReporter reporter_;
     FormPointer* pointer_ = nullptr;
     bool previewLoaded_ = false;
+    std::string documentFolder_;
     bool loaded_ = false;
     bool previewRunning_ = false;
     std::string previewPath_;
