@@ -65,9 +65,8 @@ void Form1::CreateOptionActions()
         const bool on = platform_.settings.GetSetting(SettingsApplication, SettingsSection, key, "0") == "1";
         joinOptions_.*member = on;
         action->setChecked(on);
-        connect(action, &QAction::toggled, this, [this, member, key](bool checked) {
-            SetJoinOption(member, key, checked);
-        });
+        connect(action, &QAction::toggled, this,
+                [this, member, key](bool checked) { SetJoinOption(member, key, checked); });
         addAction(action);
         return action;
     };

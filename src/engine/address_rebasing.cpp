@@ -11,9 +11,15 @@
 namespace tarvello::engine {
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // The text of an attribute value or an SVG <style> with its character references resolved; nothing when
 // it holds one this rewriting does not know (then it is left alone).
@@ -61,8 +67,7 @@ std::optional<std::string> Decoded(std::string_view raw)
 bool IsAddressAttribute(std::string_view name)
 {
     return name == "href" || name == "src" || name == "poster" || name == "data" || name == "background" ||
-           name == "action" || name == "formaction" || name == "cite" || name == "longdesc" ||
-           name == "xlink:href";
+           name == "action" || name == "formaction" || name == "cite" || name == "longdesc" || name == "xlink:href";
 }
 
 bool IsSvgPaintAttribute(std::string_view name)

@@ -12,6 +12,7 @@
 #include "join/page_style_sheets.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace tarvello::join {
@@ -397,9 +398,22 @@ private:
     }
 
     // The address to write for a reference of the page; nothing keeps it as it is.
+    // Pages and sheets repeat their addresses (a theme's icons, thousands of times in a long sheet).
     std::optional<std::string> Address(std::string_view reference, const std::string& base, Use use)
     {
-        return job_.Address(index_, reference, base, use);
+        std::string key = base;
+        key += '\n';
+        key += static_cast<char>('0' + static_cast<int>(use));
+        key += reference;
+        const auto found = addresses_.find(key);
+        if (found != addresses_.end()) {
+            return found->second;
+        }
+        auto address = job_.Address(index_, reference, base, use);
+        if (addresses_.size() < 100000) {
+            addresses_.emplace(std::move(key), address);
+        }
+        return address;
     }
 
     std::string RenamedId(const std::string& id) const
@@ -556,6 +570,7 @@ private:
     std::string base_;
     engine::CssRewriter css_;
     std::vector<PageStyleSheet> bodySheets_;
+    std::unordered_map<std::string, std::optional<std::string>> addresses_;
 };
 
 namespace {

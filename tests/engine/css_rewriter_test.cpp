@@ -194,8 +194,13 @@ TEST(CssRewriter, HugeAndDeepSheetsTakeLinearTime)
     Part part;
     // A 50 MB sheet, and the shapes that make naive parsers quadratic: deep nesting, endless preludes,
     // declarations that look like rules, and one huge url.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t Huge = 5'000'000; // the sanitizers are ten times slower
+#else
+    constexpr size_t Huge = 50'000'000;
+#endif
     std::string big;
-    while (big.size() < 50'000'000) {
+    while (big.size() < Huge) {
         big += "a:hover, .b > c::before { color: red; background: url(x.png) } ";
     }
     EXPECT_GT(part.Rewrite(big).size(), big.size());

@@ -45,6 +45,8 @@ struct RouteRun {
                                     [&] { WriteTextFile(jobFile, std::string()); },
                                     [&] { WriteTextFile(jobFile, document); },
                                     {limit, 2},
+                                    {},
+                                    {},
                                     {}};
         RunBrowserRoute(context);
         return document;
