@@ -142,11 +142,12 @@ Timing TimeIt(int runs, const std::function<void()>& work)
 }
 
 // The whole job of the command line with a given number of jobs, writing to a file.
-Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs)
+Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs, bool keepLook = false)
 {
     const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
     tarvello::join::StreamingJoinSettings settings;
     settings.engine.jobs = jobs;
+    settings.options.keepLook = keepLook;
     const Timing timing = TimeIt(runs, [&] {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         tarvello::join::JoinFiles(
@@ -185,6 +186,11 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
     std::snprintf(label, sizeof label, "whole job, %u jobs", processors);
     line(label, all);
     std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
+    const Timing look = TimeJob(runs, paths, processors, true);
+    std::snprintf(label, sizeof label, "keep-look, %u jobs", processors);
+    line(label, look);
+    std::printf("  keep-look against the plain job: %.0f%% of its speed (wall), %.0f%% (processor)\n",
+                100.0 * all.wall / look.wall, 100.0 * all.cpu / look.cpu);
 }
 
 } // namespace

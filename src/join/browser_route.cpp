@@ -13,35 +13,6 @@ namespace {
 // responsive, long enough that a command line without an event loop does not spin.
 constexpr auto WaitSlice = std::chrono::milliseconds(40);
 
-// The first pass of a join that keeps each file's look: every page surveyed on the engine's workers, the
-// surveys planned in list order. A page that cannot be surveyed is planned as missing; the second pass
-// reports it.
-void SurveyPages(PartJob& parts, const std::vector<std::string>& paths, const BrowserRouteContext& context)
-{
-    engine::HtmlEngine survey(paths,
-                              engine::HtmlEngine::PrepareListedPage(
-                                  [&](size_t index, const std::string& path, const engine::ParseLimits& limits) {
-                                      return parts.Survey(index, path, limits);
-                                  }),
-                              context.engine);
-    for (size_t index = 0; index < paths.size(); ++index) {
-        for (;;) {
-            std::optional<std::string> page;
-            try {
-                page = survey.Take(index, WaitSlice);
-            } catch (const std::exception&) {
-                parts.Plan(index, std::nullopt);
-                break;
-            }
-            if (page) {
-                parts.Plan(index, page);
-                break;
-            }
-            context.doEvents();
-        }
-    }
-}
-
 // The problems the job worked around in one part: to the context's note, or else reported as a failure.
 void HandNotes(PartJob& parts, size_t index, const std::string& path, const BrowserRouteContext& context)
 {
@@ -95,7 +66,7 @@ void RunBrowserRoute(BrowserRouteContext& context)
             settings.embed = context.options.embed;
             parts.emplace(paths, settings);
             if (keepLook) {
-                SurveyPages(*parts, paths, context);
+                parts->SurveyPages(context.engine, context.doEvents);
                 document.Begin(parts->Opening());
             }
         });

@@ -20,10 +20,8 @@ namespace {
 
 using Use = PartJob::Use;
 
-// The sheet that shapes the wrappers as browsers shape <html> and <body>; every rule of it has no
-// specificity, so that any rule of a page wins over it.
-constexpr const char* WrapperStyleSheet =
-    ":where(tarvello-html,tarvello-body){display:block}:where(tarvello-body){margin:8px}:where(body){margin:0}";
+// How long one wait for a page blocks before the job yields again.
+constexpr auto WaitSlice = std::chrono::milliseconds(40);
 
 std::string Trimmed(std::string_view text)
 {
@@ -760,9 +758,41 @@ std::string PartJob::Opening() const
         break;
     }
     opening += "<html><head><meta charset=\"utf-8\"><style>";
-    opening += WrapperStyleSheet;
+    opening += WrapperStyleSheet();
     opening += "</style></head><body>";
     return opening;
+}
+
+// Every rule has no specificity, so that any rule of a page wins over it.
+const char* PartJob::WrapperStyleSheet()
+{
+    return ":where(tarvello-html,tarvello-body){display:block}:where(tarvello-body){margin:8px}:where(body){margin:0}";
+}
+
+void PartJob::SurveyPages(const engine::HtmlEngineSettings& settings, const std::function<void()>& doEvents)
+{
+    engine::HtmlEngine survey(paths_,
+                              engine::HtmlEngine::PrepareListedPage(
+                                  [this](size_t index, const std::string& path, const engine::ParseLimits& limits) {
+                                      return Survey(index, path, limits);
+                                  }),
+                              settings);
+    for (size_t index = 0; index < paths_.size(); ++index) {
+        for (;;) {
+            std::optional<std::string> page;
+            try {
+                page = survey.Take(index, WaitSlice);
+            } catch (const std::exception&) {
+                Plan(index, std::nullopt);
+                break;
+            }
+            if (page) {
+                Plan(index, page);
+                break;
+            }
+            doEvents();
+        }
+    }
 }
 
 std::vector<std::string> PartJob::TakeNotes(size_t index)

@@ -3,6 +3,7 @@
 #include "engine/css_rewriter.h"
 #include "engine/css_sheet_cache.h"
 #include "engine/html_document.h"
+#include "engine/html_engine.h"
 #include "join/embedded_resources.h"
 #include "join/part_plan.h"
 #include "join/style_sheet_files.h"
@@ -46,12 +47,19 @@ public:
     // Between the passes, in list order: the survey of the page at index, or nothing when it failed.
     void Plan(size_t index, const std::optional<std::string>& survey);
 
+    // The first pass over the whole list on the engine's workers, planned in list order; doEvents runs while
+    // it waits. A page that cannot be surveyed is planned as missing (the second pass reports it).
+    void SurveyPages(const engine::HtmlEngineSettings& engine, const std::function<void()>& doEvents);
+
     // Second pass: the part for the page at index, as the document's body gets it.
     std::string Write(size_t index, const std::string& path, const engine::ParseLimits& limits);
 
     // The document up to its body's content: a doctype for the first page's mode, the head with the
     // wrappers' style sheet, the body's start tag.
     std::string Opening() const;
+
+    // The style sheet that shapes the wrappers as browsers shape <html> and <body>.
+    static const char* WrapperStyleSheet();
 
     // What the job worked around in the part at index (a sheet or picture that cannot be read, an import
     // loop...), in words for the user; each is handed out once.

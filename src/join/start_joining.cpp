@@ -5,6 +5,10 @@
 #include "core/temporary_folder.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
+#include "join/part_documents.h"
+
+#include <optional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -69,8 +73,23 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {
-        WordRouteContext route{steps, list, word, jobFile, progress, busy};
+        // With the options, the word processor joins each file written as a part of its own.
+        std::optional<PartDocuments> parts;
+        if (options.keepLook || options.embed) {
+            steps.Run(124, [&] { parts.emplace(list, options, documentFolder, engineSettings, doEvents); });
+        }
+        WordRouteContext route{steps, parts ? static_cast<const ListedFiles&>(*parts) : list, word, jobFile, progress,
+                               busy};
         RunWordRoute(route);
+        if (parts && !parts->Notes().empty()) {
+            steps.Run(148, [&] {
+                std::string text;
+                for (const auto& [path, note] : parts->Notes()) {
+                    text += (text.empty() ? "" : "\n") + path + ": " + note;
+                }
+                throw std::runtime_error(text);
+            });
+        }
     } else {
         std::string document;
         BrowserRouteContext route{steps,
@@ -95,7 +114,7 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         steps.Run(188, [&] { windows.SetText3(joinResult); });
         steps.Run(190, [&] {
             windows.SetText2(windows.Text3());
-            windows.SetDocumentFolder(options.keepLook && !wordFlag ? documentFolder : std::string());
+            windows.SetDocumentFolder(options.keepLook ? documentFolder : std::string());
         });
         steps.Run(192, [&] { windows.ShowPreviewWindow(); });
         steps.Run(194, [&] { windows.HideMainWindow(); });

@@ -4,6 +4,7 @@
 #include "core/handler_steps.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
+#include "join/part_documents.h"
 #include "join/word_procedures.h"
 #include "join/word_route.h"
 #include "word/document_engine_factory.h"
@@ -70,6 +71,15 @@ private:
     std::string path_;
 };
 
+// The absolute folder the document will be shown from.
+std::string DocumentFolder(const StreamingJoinSettings& settings)
+{
+    std::error_code error;
+    return settings.documentFolder.empty()
+               ? std::filesystem::current_path(error).string()
+               : std::filesystem::absolute(settings.documentFolder, error).lexically_normal().string();
+}
+
 } // namespace
 
 std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
@@ -94,7 +104,16 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             word::InProcessClipboard clipboard;
             word::DocumentEngineFactory factory(clipboard);
             WordProcedures word(factory, [] {});
-            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}};
+            std::optional<PartDocuments> parts;
+            if (settings.options.keepLook || settings.options.embed) {
+                parts.emplace(list, settings.options, DocumentFolder(settings), settings.engine, [] {});
+                for (const auto& [path, note] : parts->Notes()) {
+                    reporter.failures.push_back({path, note});
+                }
+            }
+            WordRouteContext route{steps,    parts ? static_cast<const ListedFiles&>(*parts) : list,
+                                   word,     folder.Path() + "/join.html",
+                                   progress, [] {}};
             RunWordRoute(route);
             reporter.currentPath.clear();
             if (std::filesystem::exists(route.jobFilePath)) {
@@ -104,11 +123,7 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             reporter.failures.push_back({std::string(), failure.what()});
         }
     } else {
-        std::error_code error;
-        const std::string folder =
-            settings.documentFolder.empty()
-                ? std::filesystem::current_path(error).string()
-                : std::filesystem::absolute(settings.documentFolder, error).lexically_normal().string();
+        const std::string folder = DocumentFolder(settings);
         BrowserRouteContext route{steps,
                                   list,
                                   [] {},

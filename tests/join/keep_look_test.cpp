@@ -174,6 +174,21 @@ TEST(KeepLook, BadStyleSheetsAreReportedAndTheJobGoesOn)
     EXPECT_EQ(manual.failures.size(), 3u) << notes;
 }
 
+TEST(KeepLook, TheWordRouteKeepsEachDocumentsLookAndWordsMarker)
+{
+    Manual manual;
+    auto word = [&](const std::string& name, const std::string& colour) {
+        return manual.dir.Write(name, "<html><head><meta name=ProgId content=Word.Document><style>p.MsoNormal{color:" +
+                                          colour + "}</style></head><body><p class=MsoNormal>" + name + "</p>");
+    };
+    const std::string joined = manual.Join({word("one.htm", "red"), word("two.htm", "blue")}, true);
+    EXPECT_TRUE(Has(joined, "<meta name=ProgId content=Word.Document>"));
+    EXPECT_TRUE(Has(joined, "<style>p.MsoNormal:where(#tarvello-part-1,#tarvello-part-1 *){color:red}</style>"
+                            "<tarvello-html id=\"tarvello-part-1\"><tarvello-body><p class=\"MsoNormal\">one.htm</p>"));
+    EXPECT_TRUE(Has(joined, "<style>p.MsoNormal:where(#tarvello-part-2,#tarvello-part-2 *){color:blue}</style>"))
+        << joined;
+}
+
 TEST(KeepLook, SavingRewritesRelativeAddressesForWhereTheDocumentIsSaved)
 {
     const std::string document =
