@@ -900,9 +900,8 @@ private:
         } else if (name == "animation" || name == "animation-name" || name == "-webkit-animation" ||
                    name == "-webkit-animation-name") {
             names = Names::Keyframes;
-        } else if (name == "list-style" || name == "list-style-type") {
-            names = Names::CounterStyles;
-        } else if (owner == Owner::CounterStyle && (name == "system" || name == "fallback" || name == "speak-as")) {
+        } else if (name == "list-style" || name == "list-style-type" ||
+                   (owner == Owner::CounterStyle && (name == "system" || name == "fallback" || name == "speak-as"))) {
             names = Names::CounterStyles;
         }
         Value(names, use);
@@ -1633,12 +1632,19 @@ std::vector<std::string> CssRewriter::RewriteSheet(const CssSheet& sheet)
     std::vector<std::string> touching;
     for (const auto& [id, renamed] : state_->settings.idRenames) {
         if (entry.ids.count(id) != 0) {
-            touching.push_back("#" + id + "\n" + renamed);
+            std::string touched = "#";
+            touched += id;
+            touched += '\n';
+            touched += renamed;
+            touching.push_back(std::move(touched));
         }
     }
     for (const auto& [key, renamed] : state_->names.renames) {
         if (entry.names.count(key) != 0) {
-            touching.push_back(key + "\n" + renamed);
+            std::string touched = key;
+            touched += '\n';
+            touched += renamed;
+            touching.push_back(std::move(touched));
         }
     }
     for (const std::string& key : state_->names.dropped) {

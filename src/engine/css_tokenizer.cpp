@@ -532,10 +532,8 @@ void AppendCssIdentifier(std::string& out, std::string_view name)
         const auto c = static_cast<unsigned char>(name[k]);
         if (c == 0) {
             out += "\xEF\xBF\xBD";
-        } else if ((c >= 0x01 && c <= 0x1F) || c == 0x7F) {
-            appendCodeEscape(c);
-        } else if (IsDigit(c) && (k == 0 || (k == 1 && name[0] == '-'))) {
-            appendCodeEscape(c);
+        } else if ((c >= 0x01 && c <= 0x1F) || c == 0x7F || (IsDigit(c) && (k == 0 || (k == 1 && name[0] == '-')))) {
+            appendCodeEscape(c); // controls, and a digit where a name may not start with one
         } else if (c >= 0x80 || c == '-' || c == '_' || IsDigit(c) || (c >= 'a' && c <= 'z') ||
                    (c >= 'A' && c <= 'Z')) {
             out += static_cast<char>(c);

@@ -176,6 +176,9 @@ Opened Open(std::string& out, myhtml_tree_node_t* node, SerializationFilter* fil
 
 void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
 {
+    if (node == nullptr) {
+        return;
+    }
     if (appended.element.Raw() == node) {
         out += appended.html;
     }

@@ -171,14 +171,24 @@ std::string PresentationalRule(const std::string& anchor, std::vector<engine::Ht
             body += value.empty() ? "" : "background-color:" + value + ";";
         } else if (name == "text") {
             body += value.empty() ? "" : "color:" + value + ";";
-        } else if (name == "link") {
-            links += value.empty() ? "" : ":where(#" + anchor + " :link){color:" + value + "}";
-        } else if (name == "vlink") {
-            links += value.empty() ? "" : ":where(#" + anchor + " :visited){color:" + value + "}";
-        } else if (name == "alink") {
-            links += value.empty()
-                         ? ""
-                         : ":where(#" + anchor + " :link:active,#" + anchor + " :visited:active){color:" + value + "}";
+        } else if (name == "link" || name == "vlink" || name == "alink") {
+            // The colour of links as the user agent's own sheet gives it, which any rule of the page overrides.
+            if (!value.empty()) {
+                links += ":where(#";
+                links += anchor;
+                if (name == "link") {
+                    links += " :link";
+                } else if (name == "vlink") {
+                    links += " :visited";
+                } else {
+                    links += " :link:active,#";
+                    links += anchor;
+                    links += " :visited:active";
+                }
+                links += "){color:";
+                links += value;
+                links += '}';
+            }
         } else if (name == "background") {
             const auto address = picture(attribute.value);
             std::string url;
@@ -480,10 +490,9 @@ private:
                 attribute.value = css_.RewriteDeclarations(attribute.value, base_);
             } else if (html && key == "srcset" && (name == "img" || name == "source")) {
                 attribute.value = RewrittenSrcset(attribute.value);
-            } else if (element.Namespace() == engine::HtmlNamespace::Svg && key == "href" &&
-                       IsSvgPictureElement(name)) {
-                rewritten = Address(attribute.value, base_, Use::Picture);
-            } else if (html && attribute.prefix.empty() && HtmlAddressUse(name, key, type) == Use::Picture) {
+            } else if ((element.Namespace() == engine::HtmlNamespace::Svg && key == "href" &&
+                        IsSvgPictureElement(name)) ||
+                       (html && attribute.prefix.empty() && HtmlAddressUse(name, key, type) == Use::Picture)) {
                 rewritten = Address(attribute.value, base_, Use::Picture);
             }
             if (rewritten) {
@@ -540,7 +549,10 @@ private:
                     value = *rewritten;
                 }
             } else if (svg && IsSvgPaintAttribute(key) && value.find("url(") != std::string::npos) {
-                const std::string declaration = css_.RewriteDeclarations(key + ":" + value, base_);
+                std::string property = key;
+                property += ':';
+                property += value;
+                const std::string declaration = css_.RewriteDeclarations(property, base_);
                 value = declaration.substr(std::min(declaration.size(), key.size() + 1));
             } else if (html) {
                 const std::optional<Use> use = HtmlAddressUse(name, key, type);
@@ -585,7 +597,7 @@ std::vector<std::string> AbsolutePaths(const std::vector<std::string>& paths)
 
 } // namespace
 
-PartJob::PartJob(std::vector<std::string> paths, PartJobSettings settings)
+PartJob::PartJob(const std::vector<std::string>& paths, PartJobSettings settings)
     : paths_(AbsolutePaths(paths))
     , settings_(std::move(settings))
     , plan_(paths_)

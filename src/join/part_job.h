@@ -38,7 +38,7 @@ struct PartJobSettings {
 // surveys to Plan in list order, then Write every page. Opening is the start of the document.
 class PartJob {
 public:
-    PartJob(std::vector<std::string> paths, PartJobSettings settings);
+    PartJob(const std::vector<std::string>& paths, PartJobSettings settings);
 
     // First pass: what the page at list position index (from 0) tells the plan, as text. Throws when the
     // page cannot be loaded.
@@ -49,7 +49,7 @@ public:
 
     // The first pass over the whole list on the engine's workers, planned in list order; doEvents runs while
     // it waits. A page that cannot be surveyed is planned as missing (the second pass reports it).
-    void SurveyPages(const engine::HtmlEngineSettings& engine, const std::function<void()>& doEvents);
+    void SurveyPages(const engine::HtmlEngineSettings& settings, const std::function<void()>& doEvents);
 
     // Second pass: the part for the page at index, as the document's body gets it.
     std::string Write(size_t index, const std::string& path, const engine::ParseLimits& limits);

@@ -85,7 +85,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
             steps.Run(148, [&] {
                 std::string text;
                 for (const auto& [path, note] : parts->Notes()) {
-                    text += (text.empty() ? "" : "\n") + path + ": " + note;
+                    text += text.empty() ? "" : "\n";
+                    text += path;
+                    text += ": ";
+                    text += note;
                 }
                 throw std::runtime_error(text);
             });

@@ -36,7 +36,7 @@ struct Part {
 
     // Every sheet of the part rewritten, joined by " | ".
     std::string Rewrite(const std::vector<std::string>& sheets, CssNameRegistry& registry, int number = 1,
-                        std::string_view media = {})
+                        std::string_view media = {}) const
     {
         CssRewriter rewriter(settings);
         for (const std::string& sheet : sheets) {
@@ -52,7 +52,7 @@ struct Part {
         return out;
     }
 
-    std::string Rewrite(const std::string& sheet)
+    std::string Rewrite(const std::string& sheet) const
     {
         CssNameRegistry registry;
         return Rewrite(std::vector<std::string>{sheet}, registry);
@@ -194,7 +194,7 @@ TEST(CssRewriter, HugeAndDeepSheetsTakeLinearTime)
     Part part;
     // A 50 MB sheet, and the shapes that make naive parsers quadratic: deep nesting, endless preludes,
     // declarations that look like rules, and one huge url.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr size_t Huge = 5'000'000; // the sanitizers are ten times slower
 #else
     constexpr size_t Huge = 50'000'000;

@@ -43,7 +43,7 @@ bool Has(const std::string& text, const std::string& part)
 }
 
 // 50 MB; a tenth of it under the sanitizers, which are ten times slower.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr size_t Huge = 5u << 20;
 #else
 constexpr size_t Huge = 50u << 20;
