@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +37,11 @@ TEST(Artwork, PicturesLoadInTheirSizes)
     const QStringList splash = QDir(Resource("Splash")).entryList(QDir::Files);
     ASSERT_EQ(splash.size(), 1);
     EXPECT_FALSE(QImage(Resource("Splash/") + splash.front()).isNull());
+    // Each picture of the icon theme has the size of the folder it is installed to.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string name = "icons/tarvello-" + std::to_string(size) + ".png";
+        EXPECT_EQ(Load(name.c_str()).size(), QSize(size, size)) << name;
+    }
 }
 
 TEST(Artwork, HandPointerHotspotIsAnOpaquePixelAtTheTop)
