@@ -14,4 +14,9 @@ namespace tarvello {
 // with the next step.
 void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths);
 
+// The files and folders named on the command line, handled as a drop is, except that a folder adds the files
+// of the default extension ("htm", which takes ".html" too), as "Add All HTML File(s) In Folder" does. Failures
+// are reported for Form1.CommandLine.
+void AddStartupPaths(MainWindowContext& context, const std::vector<std::string>& paths);
+
 } // namespace tarvello

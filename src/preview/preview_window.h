@@ -11,6 +11,9 @@
 #include <optional>
 #include <string>
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -21,9 +24,9 @@ namespace tarvello {
 
 class TextBoxFiller;
 
-// The preview window: the joined document rendered above its text. Each time a join shows it, the text is
-// written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
-// the text; "< Back" returns to the main window.
+// The preview window: the joined document rendered above its text, below a menu bar. Each time a join shows it,
+// the text is written to a fresh preview file in the temporary folder and the view opens that file. "Save
+// Results" writes the text; "< Back" returns to the main window. The "File" menu runs the same two handlers.
 class Form2 final : public QWidget, public platform::WindowPointer {
     Q_OBJECT
 
@@ -62,6 +65,11 @@ public:
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
+    QMenuBar& MenuBar1() { return *menuBar1_; }
+    // The "File" menu: "Save Results...", then a separator before "Back"; more commands on the document go in
+    // before that separator.
+    QMenu& FileMenu() { return *mnuFile_; }
+    QAction& BackSeparator() { return *backSeparator_; }
     bool PreviewLoaded() const { return previewLoaded_; }
     // The preview file written last, "" before the first.
     const std::string& PreviewPath() const { return previewPath_; }
@@ -73,6 +81,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateMenus();
     void WebBrowser1_DownloadComplete();
 
     platform::Platform& platform_;
@@ -85,6 +94,10 @@ private:
     std::string previewPath_;
 
     QWebEngineProfile* profile_ = nullptr;
+    QMenuBar* menuBar1_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QAction* backSeparator_ = nullptr;
+    QWidget* surface_ = nullptr; // holds the controls below the menu bar, in their designed geometry
     QSplitter* splitter_ = nullptr;
     QWebEngineView* webBrowser1_ = nullptr;
     QPushButton* pushButton6_ = nullptr;
