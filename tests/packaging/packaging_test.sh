@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# packaging_test.sh SOURCE_FOLDER BUILD_FOLDER TARVELLO_JOIN
+# packaging_test.sh SOURCE_FOLDER BUILD_FOLDER TARVELLO TARVELLO_JOIN
 set -u
-source=$1 built=$2 join=$3
+source=$1 built=$2 program=$3 join=$4
 failures=0
 fail() {
     echo "FAILED: $*"
@@ -10,8 +10,11 @@ fail() {
 
 desktop-file-validate "$source/app.tarvello.Tarvello.desktop" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$built/app.tarvello.Tarvello.metainfo.xml" || fail "appstreamcli validate"
-for option in $("$join" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
-    # roff writes a minus as \-
-    grep -qF -- "${option//-/\\-}" "$built/tarvello-join.1" || fail "tarvello-join.1 does not name $option"
+for command in "$program" "$join"; do
+    page="$built/$(basename "$command").1"
+    for option in $("$command" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+        # roff writes a minus as \-
+        grep -qF -- "${option//-/\\-}" "$page" || fail "$(basename "$page") does not name $option"
+    done
 done
 exit $((failures > 0))
