@@ -36,6 +36,7 @@ public:
     void EntriesInserted(int position, int count) override;
     void EntriesRemoved(int position, int count) override;
     void EntryChanged(int position) override;
+    void EntriesRearranged(int count) override;
     void SelectionChanged(int position) override;
     void EnsureVisible(int position) override;
     int HitTest(int x, int y) override;

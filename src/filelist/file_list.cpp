@@ -187,9 +187,7 @@ void FileList::Rearrange(const std::vector<std::size_t>& positions)
     ids_ = std::move(ids);
     selected_ = selected;
     if (view_ != nullptr) {
-        for (int position = 1; position <= Count(); ++position) {
-            view_->EntryChanged(position);
-        }
+        view_->EntriesRearranged(Count());
         view_->SelectionChanged(selected_);
         if (selected_ != 0) {
             view_->EnsureVisible(selected_);
