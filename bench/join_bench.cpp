@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
 // against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
 // serialize, fix up, write), in MB/s of input and files/s, the median of several runs.

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pictures that ship beside the program load, have the sizes the windows lay out for, and the hand
 // pointer's hotspot lies on the picture.
 #include <QDir>

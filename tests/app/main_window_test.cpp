@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/file_list_widget.h"
 #include "app/main_window.h"
 #include "support/fake_platform.h"

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Conformance: the tree-construction tests of html5lib, parsed by HtmlDocument and compared as trees.
 
 #include "engine/html_document.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 Veltrane <https://tarvello.app/>
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # packaging_test.sh SOURCE_FOLDER BUILD_FOLDER TARVELLO TARVELLO_JOIN
 set -u
 source=$1 built=$2 program=$3 join=$4
