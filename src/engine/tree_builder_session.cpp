@@ -3,11 +3,13 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
-// MyHTML exports its handler of tokens in foreign content without declaring it in its headers.
+// MyHTML exports these handlers of tokens without declaring them in its headers.
 extern "C" bool myhtml_insertion_mode_in_foreign_content(myhtml_tree_t* tree, myhtml_token_node_t* token);
+extern "C" bool myhtml_insertion_mode_in_select(myhtml_tree_t* tree, myhtml_token_node_t* token);
 
 namespace tarvello::engine {
 namespace {
@@ -42,6 +44,8 @@ struct LibraryFunctions {
         Find<decltype(insertForeignElement)>("myhtml_tree_node_insert_foreign_element");
     decltype(&myhtml_insertion_mode_in_foreign_content) inForeignContent =
         Find<decltype(inForeignContent)>("myhtml_insertion_mode_in_foreign_content");
+    decltype(&myhtml_insertion_mode_in_body) inBody = Find<decltype(inBody)>("myhtml_insertion_mode_in_body");
+    decltype(&myhtml_insertion_mode_in_select) inSelect = Find<decltype(inSelect)>("myhtml_insertion_mode_in_select");
     decltype(&myhtml_tree_adoption_agency_algorithm) adoptionAgency =
         Find<decltype(adoptionAgency)>("myhtml_tree_adoption_agency_algorithm");
 
@@ -49,7 +53,8 @@ struct LibraryFunctions {
     {
         return insertByMode != nullptr && elementInScope != nullptr && nodeInScope != nullptr && find != nullptr &&
                findTag != nullptr && findTagReverse != nullptr && remove != nullptr && insertByIndex != nullptr &&
-               insertForeignElement != nullptr && inForeignContent != nullptr && adoptionAgency != nullptr;
+               insertForeignElement != nullptr && inForeignContent != nullptr && inBody != nullptr &&
+               inSelect != nullptr && adoptionAgency != nullptr;
     }
 };
 
@@ -227,6 +232,63 @@ bool LeavesForeignContent(myhtml_tree_t* tree, myhtml_token_node_t* token)
     }
 }
 
+bool IsStartTag(const myhtml_token_node_t* token, myhtml_tag_id_t tag)
+{
+    return token->tag_id == tag && (token->type & MyHTML_TOKEN_TYPE_CLOSE) == 0;
+}
+
+// True for the <search> element, which MyHTML does not know (it gets a tag number of its own per parser).
+bool IsSearch(myhtml_tree_t* tree, myhtml_tag_id_t tag)
+{
+    if (tag < MyHTML_TAG_LAST_ENTRY) {
+        return false;
+    }
+    const myhtml_tag_context_t* context = myhtml_tag_get_by_id(tree->tags, tag);
+    return context != nullptr && context->name_length == 6 && std::memcmp(context->name, "search", 6) == 0;
+}
+
+void CloseParagraphInButtonScope(myhtml_tree_t* tree, myhtml_token_node_t* token)
+{
+    if (myhtml_tree_element_in_scope(tree, MyHTML_TAG_P, MyHTML_NAMESPACE_HTML, MyHTML_TAG_CATEGORIES_SCOPE_BUTTON)) {
+        myhtml_tree_tags_close_p(tree, token);
+    }
+}
+
+// The "in body" rules that changed since MyHTML was written, or false to leave the token to MyHTML: <search>
+// is a block like <section>; <menuitem> is an ordinary element, which <menu> and <hr> no longer close.
+bool HandledInBody(myhtml_tree_t* tree, myhtml_token_node_t* token)
+{
+    if (IsSearch(tree, token->tag_id)) {
+        if ((token->type & MyHTML_TOKEN_TYPE_CLOSE) == 0) {
+            CloseParagraphInButtonScope(tree, token);
+            myhtml_tree_node_insert_html_element(tree, token);
+        } else if (myhtml_tree_element_in_scope(tree, token->tag_id, MyHTML_NAMESPACE_HTML,
+                                                MyHTML_TAG_CATEGORIES_SCOPE) != nullptr) {
+            myhtml_tree_generate_implied_end_tags(tree, 0, MyHTML_NAMESPACE_UNDEF);
+            myhtml_tree_open_elements_pop_until(tree, token->tag_id, MyHTML_NAMESPACE_HTML, false);
+        }
+        return true;
+    }
+    if (IsStartTag(token, MyHTML_TAG_MENUITEM)) {
+        myhtml_tree_active_formatting_reconstruction(tree);
+        myhtml_tree_node_insert_html_element(tree, token);
+        return true;
+    }
+    if (IsStartTag(token, MyHTML_TAG_MENU)) {
+        CloseParagraphInButtonScope(tree, token);
+        myhtml_tree_node_insert_html_element(tree, token);
+        return true;
+    }
+    if (IsStartTag(token, MyHTML_TAG_HR)) {
+        CloseParagraphInButtonScope(tree, token);
+        myhtml_tree_node_insert_html_element(tree, token);
+        myhtml_tree_open_elements_pop(tree);
+        tree->flags = static_cast<myhtml_tree_flags>(tree->flags & ~MyHTML_TREE_FLAGS_FRAMESET_OK);
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 TreeBuilderSession::TreeBuilderSession(myhtml_tree_t* tree)
@@ -262,8 +324,10 @@ void TreeBuilderSession::CheckHooked()
 
 using tarvello::engine::active;
 using tarvello::engine::FosterParents;
+using tarvello::engine::HandledInBody;
 using tarvello::engine::IndexFor;
 using tarvello::engine::insertingForeignElement;
+using tarvello::engine::IsStartTag;
 using tarvello::engine::LeavesForeignContent;
 using tarvello::engine::Library;
 using tarvello::engine::Locate;
@@ -314,6 +378,27 @@ bool myhtml_insertion_mode_in_foreign_content(myhtml_tree_t* tree, myhtml_token_
         myhtml_tree_open_elements_pop(tree);
     }
     return tree->myhtml->insertion_func[tree->insert_mode](tree, token);
+}
+
+bool myhtml_insertion_mode_in_body(myhtml_tree_t* tree, myhtml_token_node_t* token)
+{
+    return HandledInBody(tree, token) ? false : Library().inBody(tree, token);
+}
+
+// An <hr> in a select closes an open option and optgroup and goes into the select, as browsers now have it.
+bool myhtml_insertion_mode_in_select(myhtml_tree_t* tree, myhtml_token_node_t* token)
+{
+    if (!IsStartTag(token, MyHTML_TAG_HR)) {
+        return Library().inSelect(tree, token);
+    }
+    for (myhtml_tree_node_t* current = myhtml_tree_current_node(tree);
+         myhtml_is_html_node(current, MyHTML_TAG_OPTION) || myhtml_is_html_node(current, MyHTML_TAG_OPTGROUP);
+         current = myhtml_tree_current_node(tree)) {
+        myhtml_tree_open_elements_pop(tree);
+    }
+    myhtml_tree_node_insert_html_element(tree, token);
+    myhtml_tree_open_elements_pop(tree);
+    return false;
 }
 
 myhtml_tree_node_t* myhtml_tree_element_in_scope(myhtml_tree_t* tree, myhtml_tag_id_t tag_idx,
