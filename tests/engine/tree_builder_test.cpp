@@ -4,6 +4,7 @@
 #include "engine/html_document.h"
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
+#include "engine/tree_builder_session.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,33 @@ TEST(TreeBuilder, EndsForeignContentAsTheStandardNowDoes)
     EXPECT_EQ(SerializedBodyFragment("<svg><g><div>x", BodyContext::Of(blank), {}), "<svg><g></g></svg><div>x</div>");
     EXPECT_EQ(SerializedBodyFragment("<svg><font>x<font size=2>y", BodyContext::Of(blank), {}),
               "<svg><font>x</font></svg><font size=\"2\">y</font>");
+}
+
+TEST(TreeBuilder, AnswersFromTheIndexAsFromTheStackItself)
+{
+    // Deep enough for every question to pass many elements; each snippet reaches other questions.
+    const std::string deep = Repeat("<div><span>", 100);
+    const std::string snippets[] = {
+        "<p>1<b>2<i>3</p>4</b>5</i>6",                                  // the adoption agency, with clones
+        "<a href=x>1<div>2<a href=y>3</div>4",                          // an open <a> closed from inside a block
+        "<b><p>1<b><b><b><b>2</p>3",                                    // the three-of-a-kind limit on reopening
+        "<table><tr><td>1<table><td>2</table>3<p>4</table>",            // table scopes, foster parenting
+        "<ul><li>1<li>2<ol><li>3</ul>4<dl><dt>5<dd>6</dl>",             // list item scope
+        "<select><option>1<optgroup><option>2</select>3",               // select scope
+        "<svg><g><foreignObject><p>1</svg>2<math><mi>3</math>",         // integration points
+        "<template><td>1</template><button><button>2",                  // template, button scope
+        "<h1>1<h2>2</h1>3<form><form>4</form>5",                        // headings, form pointer
+        "<p>1<button><p>2</button>3</p><p>4<object><p>5</object>6</p>", // elements that end a scope
+        "<li>1<ol><li>2</li>3</ol>4</li><dd>5<table><td><dd>6</table>7",
+    };
+    for (const std::string& snippet : snippets) {
+        TreeBuilderSession::IndexFromDepth(100000);
+        const std::string walked = BodyOf(deep + snippet);
+        TreeBuilderSession::IndexFromDepth(0);
+        const std::string indexed = BodyOf(deep + snippet);
+        TreeBuilderSession::IndexFromDepth(64);
+        EXPECT_EQ(indexed, walked) << snippet;
+    }
 }
 
 } // namespace
