@@ -422,10 +422,11 @@ bool myhtml_tree_element_in_scope_by_node(myhtml_tree_node_t* node, enum myhtml_
     return Library().nodeInScope(node, category);
 }
 
-bool myhtml_tree_open_elements_find(myhtml_tree_t* tree, myhtml_tree_node_t* node, size_t* pos)
+// MyHTML names the element "idx".
+bool myhtml_tree_open_elements_find(myhtml_tree_t* tree, myhtml_tree_node_t* idx, size_t* pos)
 {
     if (const OpenElementsIndex* index = IndexFor(tree)) {
-        const auto where = Locate(*index, tree, node);
+        const auto where = Locate(*index, tree, idx);
         if (where.known) {
             if (where.position && pos != nullptr) {
                 *pos = *where.position;
@@ -433,7 +434,7 @@ bool myhtml_tree_open_elements_find(myhtml_tree_t* tree, myhtml_tree_node_t* nod
             return where.position.has_value();
         }
     }
-    return Library().find(tree, node, pos);
+    return Library().find(tree, idx, pos);
 }
 
 myhtml_tree_node_t* myhtml_tree_open_elements_find_by_tag_idx(myhtml_tree_t* tree, myhtml_tag_id_t tag_idx,
