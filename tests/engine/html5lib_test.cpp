@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -276,7 +277,7 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
         }
     }
     std::cout << "html5lib tree construction: " << passed << " of " << total << " passed ("
-              << (total == 0 ? 0 : passed * 1000 / total / 10.0) << "%)\n";
+              << (total == 0 ? 0 : std::floor(passed * 1000.0 / total) / 10.0) << "%)\n";
     for (const auto& name : fixedNow) {
         std::cout << "now passing, known failure: " << name << "\n";
     }
