@@ -41,6 +41,7 @@ protected:
     std::vector<std::string> ShownRows()
     {
         std::vector<std::string> rows;
+        rows.reserve(static_cast<size_t>(form.ListView1().topLevelItemCount()));
         for (int i = 0; i < form.ListView1().topLevelItemCount(); ++i) {
             rows.push_back(form.ListView1().topLevelItem(i)->text(0).toStdString());
         }
