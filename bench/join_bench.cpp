@@ -1,6 +1,10 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
 // against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
-// serialize, fix up, write), in MB/s of input and files/s, the median of several runs.
+// serialize, fix up, write), in MB/s of input and files/s, the median of several runs. Then the time of
+// both for documents nested far deeper than browsers build trees.
 //
 //     tarvello_join_bench [RUNS]
 
@@ -193,6 +197,26 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
                 100.0 * all.wall / look.wall, 100.0 * all.cpu / look.cpu);
 }
 
+void MeasureDeep(const char* name, const fs::path& path, const std::string& page, int runs)
+{
+    const Timing parse = TimeIt(runs, [&] { const auto document = tarvello::engine::HtmlDocument::Parse(page); });
+    const Timing job = TimeIt(runs, [&] {
+        size_t written = 0;
+        tarvello::join::JoinFiles({path.string()}, [&](std::string_view piece) { written += piece.size(); });
+    });
+    std::printf("%s: parse-only %.2f s, whole job %.2f s (wall clock)\n", name, parse.wall, job.wall);
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(times));
+    for (int k = 0; k < times; ++k) {
+        out += text;
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -228,6 +252,12 @@ int main(int argc, char** argv)
     Measure("one 20 MB page", bigPath, big, runs);
     const Timing word = TimeJob(runs, wordPaths, 0);
     std::printf("Word route: 100 files of about 50 KB in %.2f s wall, %.2f s processor\n", word.wall, word.cpu);
+    const std::string divs = Repeat("<div>", 100000) + "deep";
+    const std::string spans = Repeat("<span>", 1000000) + "deep";
+    std::ofstream(folder / "divs.html", std::ios::binary) << divs;
+    std::ofstream(folder / "spans.html", std::ios::binary) << spans;
+    MeasureDeep("100,000 nested <div>", folder / "divs.html", divs, runs);
+    MeasureDeep("1,000,000 nested <span>", folder / "spans.html", spans, runs);
     if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
         fs::remove_all(folder);
     }

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/preview_window.h"
 
 #include "core/handler_steps.h"
@@ -14,8 +17,12 @@
 #include "preview/save_results.h"
 #include "preview/text_box_filler.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -56,7 +63,7 @@ Form2::Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent)
     , reporter_(platform.messageBox)
 {
     setObjectName(QStringLiteral("Form2"));
-    setFixedSize(Pixels(8040), Pixels(9420));
+    CreateMenus();
     CreateControls();
 }
 
@@ -72,8 +79,17 @@ void Form2::CreateControls()
     profile_ = new QWebEngineProfile(this);
     profile_->setUrlRequestInterceptor(new LocalFileGuard(profile_));
 
+    // The menu bar (made first, so its height is known) sits above the designed client area; the controls keep their
+    // designed places on a surface of their own below it, and the window grows by the bar's height.
+    const int barHeight = menuBar1_->sizeHint().height();
+    menuBar1_->setGeometry(0, 0, Pixels(8040), barHeight);
+    surface_ = new QWidget(this);
+    surface_->setObjectName(QStringLiteral("Surface"));
+    surface_->setGeometry(0, barHeight, Pixels(8040), Pixels(9420));
+    setFixedSize(Pixels(8040), Pixels(9420) + barHeight);
+
     // The rendered page and the document text sit one above the other; the user may move the bar between them.
-    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_ = new QSplitter(Qt::Vertical, surface_);
     splitter_->setGeometry(TwipsRect(120, 120, 7800, 8640));
     splitter_->setChildrenCollapsible(false);
 
@@ -101,11 +117,11 @@ void Form2::CreateControls()
     });
 
     const QFont buttonFont = ArialBold(11.25);
-    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
+    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), surface_);
     pushButton6_->setObjectName(QStringLiteral("PushButton6"));
     pushButton6_->setGeometry(TwipsRect(3960, 8880, 3960, 405));
     pushButton6_->setFont(buttonFont);
-    pushButton8_ = new QPushButton(QStringLiteral("< Back"), this);
+    pushButton8_ = new QPushButton(QStringLiteral("< Back"), surface_);
     pushButton8_->setObjectName(QStringLiteral("PushButton8"));
     pushButton8_->setGeometry(TwipsRect(120, 8880, 3720, 405));
     pushButton8_->setFont(buttonFont);
@@ -116,9 +132,26 @@ void Form2::CreateControls()
 
     pointer_ = new FormPointer(*this);
     pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
-    pointer_->WatchSurface([this] { Form_MouseMove(); });
+    pointer_->WatchSurface({surface_, menuBar1_}, [this] { Form_MouseMove(); });
     connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+}
+
+void Form2::CreateMenus()
+{
+    menuBar1_ = new QMenuBar(this);
+    menuBar1_->setObjectName(QStringLiteral("MenuBar1"));
+    menuBar1_->setFont(QApplication::font());
+    mnuFile_ = menuBar1_->addMenu(QStringLiteral("&File"));
+    QAction* save = mnuFile_->addAction(QStringLiteral("&Save Results..."));
+    save->setObjectName(QStringLiteral("mnuSaveResults"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &Form2::PushButton6_Click);
+    backSeparator_ = mnuFile_->addSeparator();
+    QAction* back = mnuFile_->addAction(QStringLiteral("&Back"));
+    back->setObjectName(QStringLiteral("mnuBack"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QAction::triggered, this, &Form2::PushButton8_Click);
 }
 
 void Form2::Form_Load()

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/failure_report.h"
@@ -11,6 +14,9 @@
 #include <optional>
 #include <string>
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -21,9 +27,9 @@ namespace tarvello {
 
 class TextBoxFiller;
 
-// The preview window: the joined document rendered above its text. Each time a join shows it, the text is
-// written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
-// the text; "< Back" returns to the main window.
+// The preview window: the joined document rendered above its text, below a menu bar. Each time a join shows it,
+// the text is written to a fresh preview file in the temporary folder and the view opens that file. "Save
+// Results" writes the text; "< Back" returns to the main window. The "File" menu runs the same two handlers.
 class Form2 final : public QWidget, public platform::WindowPointer {
     Q_OBJECT
 
@@ -64,6 +70,11 @@ public:
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
+    QMenuBar& MenuBar1() { return *menuBar1_; }
+    // The "File" menu: "Save Results...", then a separator before "Back"; more commands on the document go in
+    // before that separator.
+    QMenu& FileMenu() { return *mnuFile_; }
+    QAction& BackSeparator() { return *backSeparator_; }
     bool PreviewLoaded() const { return previewLoaded_; }
     // The preview file written last, "" before the first.
     const std::string& PreviewPath() const { return previewPath_; }
@@ -75,6 +86,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateMenus();
     void WebBrowser1_DownloadComplete();
 
     platform::Platform& platform_;
@@ -88,6 +100,10 @@ private:
     std::string previewPath_;
 
     QWebEngineProfile* profile_ = nullptr;
+    QMenuBar* menuBar1_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QAction* backSeparator_ = nullptr;
+    QWidget* surface_ = nullptr; // holds the controls below the menu bar, in their designed geometry
     QSplitter* splitter_ = nullptr;
     QWebEngineView* webBrowser1_ = nullptr;
     QPushButton* pushButton6_ = nullptr;

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 Veltrane <https://tarvello.app/>
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs tarvello-join on files made here and checks its output, messages and exit codes.
 set -u
 join=$1

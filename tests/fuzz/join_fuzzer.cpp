@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: any bytes as the content of one to three files, joined by both drivers of the one job:
 // "Start Joining" as the window runs it (scripted windows, the job file in a temporary folder) and the
 // command line's streaming driver, once plain and once keeping each file's look with its pictures embedded
