@@ -1,15 +1,20 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
 // against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
-// serialize, fix up, write), in MB/s of input and files/s, the median of several runs. Then the peak
-// memory and the time of tarvello-join itself (the program beside this one, run as a process of its own)
-// on the corpus, on 60 pages of 5 MB and on one 200 MB page written on one line, against the bound of
-// 8 times the largest input plus 50 MB.
+// serialize, fix up, write), in MB/s of input and files/s, the median of several runs. Then the time of
+// both for documents nested far deeper than browsers build trees, and the peak memory and the time of
+// tarvello-join itself (the program beside this one, run as a process of its own) on the corpus, on 60
+// pages of 5 MB and on one 200 MB page written on one line, against the bound of 8 times the largest
+// input plus 50 MB.
 //
 //     tarvello_join_bench [RUNS]
 
 #include "engine/html_document.h"
 #include "engine/html_engine.h"
 #include "join/streaming_join.h"
+#include "support/word_documents.h"
 
 #include <algorithm>
 #include <chrono>
@@ -146,11 +151,12 @@ Timing TimeIt(int runs, const std::function<void()>& work)
 }
 
 // The whole job of the command line with a given number of jobs, writing to a file.
-Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs)
+Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs, bool keepLook = false)
 {
     const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
     tarvello::join::StreamingJoinSettings settings;
     settings.engine.jobs = jobs;
+    settings.options.keepLook = keepLook;
     const Timing timing = TimeIt(runs, [&] {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         tarvello::join::JoinFiles(
@@ -189,6 +195,31 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
     std::snprintf(label, sizeof label, "whole job, %u jobs", processors);
     line(label, all);
     std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
+    const Timing look = TimeJob(runs, paths, processors, true);
+    std::snprintf(label, sizeof label, "keep-look, %u jobs", processors);
+    line(label, look);
+    std::printf("  keep-look against the plain job: %.0f%% of its speed (wall), %.0f%% (processor)\n",
+                100.0 * all.wall / look.wall, 100.0 * all.cpu / look.cpu);
+}
+
+void MeasureDeep(const char* name, const fs::path& path, const std::string& page, int runs)
+{
+    const Timing parse = TimeIt(runs, [&] { const auto document = tarvello::engine::HtmlDocument::Parse(page); });
+    const Timing job = TimeIt(runs, [&] {
+        size_t written = 0;
+        tarvello::join::JoinFiles({path.string()}, [&](std::string_view piece) { written += piece.size(); });
+    });
+    std::printf("%s: parse-only %.2f s, whole job %.2f s (wall clock)\n", name, parse.wall, job.wall);
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(times));
+    for (int k = 0; k < times; ++k) {
+        out += text;
+    }
+    return out;
 }
 
 // What one run of tarvello-join took, from the operating system's accounting of the finished process.
@@ -277,9 +308,25 @@ int main(int argc, char** argv)
     std::vector<std::string> bigPath = {(folder / "big.html").string()};
     std::ofstream(bigPath.back(), std::ios::binary) << big.back();
 
+    // The Word route: 100 files of about 50 KB as Word saves them, through the word processor of our own.
+    std::vector<std::string> wordPaths;
+    for (int k = 0; k < 100; ++k) {
+        wordPaths.push_back((folder / ("word" + std::to_string(k) + ".htm")).string());
+        std::ofstream(wordPaths.back(), std::ios::binary)
+            << tarvello::testing::WordPage("Document" + std::to_string(k), "#" + std::to_string(100000 + k), 390);
+    }
+
     std::printf("median of %d runs\n", runs);
     Measure("corpus (300 pages)", paths, pages, runs);
     Measure("one 20 MB page", bigPath, big, runs);
+    const Timing word = TimeJob(runs, wordPaths, 0);
+    std::printf("Word route: 100 files of about 50 KB in %.2f s wall, %.2f s processor\n", word.wall, word.cpu);
+    const std::string divs = Repeat("<div>", 100000) + "deep";
+    const std::string spans = Repeat("<span>", 1000000) + "deep";
+    std::ofstream(folder / "divs.html", std::ios::binary) << divs;
+    std::ofstream(folder / "spans.html", std::ios::binary) << spans;
+    MeasureDeep("100,000 nested <div>", folder / "divs.html", divs, runs);
+    MeasureDeep("1,000,000 nested <span>", folder / "spans.html", spans, runs);
 
     // Memory: the command-line joiner as a process of its own.
     const std::string joiner = (fs::read_symlink("/proc/self/exe").parent_path() / "tarvello-join").string();

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/splash_window.h"
 
 #include "platform/qt/fonts.h"
@@ -177,7 +180,7 @@ int Splash::ToPixels(double twips)
 }
 
 // A line from (x1, y1) to (x2, y2) in twips, horizontal or vertical, one pixel wide.
-void Splash::PlaceLine(int number, int x1, int y1, int x2, int y2)
+void Splash::PlaceLine(int number, int x1, int y1, int x2, int y2) const
 {
     QFrame* line = Line(number);
     const int left = ToPixels(std::min(x1, x2));

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "platform/platform.h"
@@ -50,7 +53,7 @@ private:
     static std::optional<double> SettingAsNumber(const std::string& text);
     static int ToPixels(double twips);
 
-    void PlaceLine(int number, int x1, int y1, int x2, int y2);
+    void PlaceLine(int number, int x1, int y1, int x2, int y2) const;
     void Pause(double seconds);
 
     platform::Platform& platform_;

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
@@ -24,6 +27,12 @@ the body of one blank document, as Tarvello's "Start Joining" does.
   -o, --output OUTPUT  write the document to OUTPUT (replaced as a whole, only once it is complete);
                        without -o it goes to standard output
   -j, --jobs N         prepare N files at once (default: one per processor)
+      --keep-look      keep each file's look: every file becomes a part of the document with its own
+                       style sheets, which apply to that part only; relative addresses are written for
+                       where OUTPUT lies (or the current folder); links between the files and ids work
+                       inside the document
+      --embed          put the pictures, fonts and SVG the document shows inside it (data: addresses,
+                       at most 16 MB each), so that the document alone shows them anywhere
   -                    read the list of files from standard input, one path per line
   -0, --null           the list read with - is separated by NUL characters, as find -print0 writes it,
                        so that names may hold line breaks
@@ -186,6 +195,10 @@ int main(int argc, char** argv)
         } else if (arg == "--version") {
             std::cout << "tarvello-join " << TARVELLO_VERSION << "\n";
             return 0;
+        } else if (arg == "--keep-look") {
+            settings.options.keepLook = true;
+        } else if (arg == "--embed") {
+            settings.options.embed = true;
         } else if (arg == "--") {
             noMoreOptions = true;
         } else if (arg == "-0" || arg == "--null") {
@@ -218,6 +231,10 @@ int main(int argc, char** argv)
         return BadUsage("no files to join");
     }
 
+    if (!output.empty()) {
+        const size_t slash = output.rfind('/');
+        settings.documentFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    }
     // Interrupted, the program removes the partial output it may have named and ends with 128 + signal.
     tarvello::InterruptCleanup::Install();
     std::optional<Output> out;

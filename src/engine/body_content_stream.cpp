@@ -4,6 +4,7 @@
 #include "engine/myhtml_access.h"
 #include "engine/parse_pieces.h"
 #include "engine/tag_names.h"
+#include "engine/tree_builder_session.h"
 
 #include <deque>
 #include <optional>
@@ -158,6 +159,7 @@ public:
         inputs_.emplace_back(fed, std::move(text));
         const std::string& piece = inputs_.back().second;
         fed += piece.size();
+        const TreeBuilderSession session(tree);
         Check(myhtml_parse_chunk(tree, piece.data(), piece.size()));
         pieces::ForgetFinishedInput(tree);
     }
@@ -338,6 +340,7 @@ public:
         Pump(true);
         limits_.Check();
         Segment& segment = *segment_;
+        const TreeBuilderSession session(segment.tree);
         if (fed_ == 0 && !fragment_) {
             Check(myhtml_parse_chunk(segment.tree, "", 0)); // the parser ends only what it has begun
         }

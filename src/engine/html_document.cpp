@@ -1,8 +1,12 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_document.h"
 #include "core/ascii.h"
 
 #include "engine/myhtml_access.h"
 #include "engine/parse_pieces.h"
+#include "engine/tree_builder_session.h"
 
 #include <algorithm>
 #include <array>
@@ -57,6 +61,7 @@ struct HtmlDocument::Impl {
     // plainly between tags: right after a complete tag and right before the next one.
     void Feed(const ParseLimits& limits)
     {
+        const TreeBuilderSession session(tree);
         const std::string_view text(source);
         const size_t noSplitFrom = pieces::FindNoCase(text, "<plaintext");
         pieces::PieceSizer sizer(limits.pieceSize);

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_engine.h"
 
 #include "core/shared_procedures.h"
@@ -104,7 +107,7 @@ struct HtmlEngine::Shared {
 
     std::vector<std::string> paths;
     std::vector<uint64_t> costs; // EstimatedCost of each page
-    PreparePage prepare;
+    PrepareListedPage prepare;
     std::chrono::milliseconds timeLimit;
     size_t ahead = 1;
     uint64_t budget = 0;
@@ -116,7 +119,7 @@ struct HtmlEngine::Shared {
     size_t next = 0;  // the next page to start
     size_t taken = 0; // the next page to be taken
 
-    void Work(std::stop_token stop)
+    void Work(const std::stop_token& stop)
     {
         for (;;) {
             size_t index = 0;
@@ -143,14 +146,14 @@ struct HtmlEngine::Shared {
         return index < taken + ahead && (inFlight == 0 || inFlight + costs[index] <= budget);
     }
 
-    Page Run(size_t index, std::stop_token stop) const
+    Page Run(size_t index, const std::stop_token& stop) const
     {
         const std::string& path = paths[index];
         const auto deadline = Clock::now() + timeLimit;
         const std::string late = "\"" + path + "\" did not finish loading within " + TimeLimitText(timeLimit) + ".";
         Page page;
         try {
-            page.text = prepare(path, ParseLimits{deadline, stop});
+            page.text = prepare(index, path, ParseLimits{deadline, stop});
             if (Clock::now() > deadline) {
                 page.text.clear();
                 page.error = late;
@@ -176,6 +179,15 @@ unsigned HtmlEngine::WorkersFor(unsigned jobs)
 }
 
 HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, HtmlEngineSettings settings)
+    : HtmlEngine(
+          std::move(paths),
+          PrepareListedPage([prepare = std::move(prepare)](size_t, const std::string& path, const ParseLimits& limits) {
+              return prepare(path, limits);
+          }),
+          settings)
+{}
+
+HtmlEngine::HtmlEngine(std::vector<std::string> paths, PrepareListedPage prepare, HtmlEngineSettings settings)
     : shared_(std::make_shared<Shared>())
 {
     const unsigned workers = WorkersFor(settings.jobs);
@@ -193,7 +205,7 @@ HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, Html
     shared_->budget = settings.memoryBudget != 0 ? settings.memoryBudget : 6 * largest + 24 * 1024 * 1024;
     threads_.reserve(workers);
     for (unsigned k = 0; k < workers && k < shared_->paths.size(); ++k) {
-        threads_.emplace_back([shared = shared_](std::stop_token stop) { shared->Work(stop); });
+        threads_.emplace_back([shared = shared_](const std::stop_token& stop) { shared->Work(stop); });
     }
 }
 

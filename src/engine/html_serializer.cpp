@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_serializer.h"
 
 #include "engine/attribute_filter.h"
@@ -80,6 +83,25 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
     out += '>';
 }
 
+// A start tag with attributes as a filter left them.
+void AppendStartTag(std::string& out, myhtml_tree_node_t* node, const std::vector<HtmlAttribute>& attributes)
+{
+    out += '<';
+    AppendLocalName(out, node);
+    for (const HtmlAttribute& attribute : attributes) {
+        out += ' ';
+        if (!attribute.prefix.empty()) {
+            out += attribute.prefix;
+            out += ':';
+        }
+        out += attribute.localName;
+        out += "=\"";
+        AppendEscaped(out, attribute.value, true);
+        out += '"';
+    }
+    out += '>';
+}
+
 void AppendEndTag(std::string& out, const myhtml_tree_node_t* node)
 {
     out += "</";
@@ -101,36 +123,65 @@ void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
     }
 }
 
+// What Open wrote of a node: its start tag, after which its children follow and then its end tag; or all
+// of it (a text, a comment, a void element, or what a filter wrote in its place).
+enum class Opened { Start, Whole };
+
 // Writes what belongs before a node's children: the start tag, or the whole of a childless node.
-// Returns true when the node's children are to be written next.
-bool Open(std::string& out, myhtml_tree_node_t* node)
+Opened Open(std::string& out, myhtml_tree_node_t* node, SerializationFilter* filter)
 {
     switch (node->tag_id) {
     case MyHTML_TAG__TEXT:
+        if (filter != nullptr) {
+            if (const auto text = filter->Text(HtmlNode(node))) {
+                if (HoldsRawText(node->parent)) {
+                    out += *text;
+                } else {
+                    AppendEscaped(out, *text, false);
+                }
+                return Opened::Whole;
+            }
+        }
         AppendNodeText(out, node, HoldsRawText(node->parent));
-        return false;
+        return Opened::Whole;
     case MyHTML_TAG__COMMENT:
         out += "<!--";
         AppendNodeText(out, node, true);
         out += "-->";
-        return false;
+        return Opened::Whole;
     case MyHTML_TAG__DOCTYPE: {
         const char* name = node->tree->doctype.attr_name;
         out += "<!DOCTYPE ";
         out += name == nullptr ? "" : name;
         out += '>';
-        return false;
+        return Opened::Whole;
     }
     case MyHTML_TAG__UNDEF:
-        return true;
+        return Opened::Start;
     default:
-        AppendStartTag(out, node);
-        return !SerializesAsVoid(node);
+        if (filter != nullptr) {
+            std::vector<HtmlAttribute> attributes;
+            ForEachDomAttribute(node, [&](const DomAttribute& attribute) {
+                attributes.push_back(
+                    {std::string(attribute.prefix), std::string(attribute.localName), std::string(attribute.value)});
+            });
+            if (const auto replacement = filter->Element(HtmlNode(node), attributes)) {
+                out += *replacement;
+                return Opened::Whole;
+            }
+            AppendStartTag(out, node, attributes);
+        } else {
+            AppendStartTag(out, node);
+        }
+        return SerializesAsVoid(node) ? Opened::Whole : Opened::Start;
     }
 }
 
 void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
 {
+    if (node == nullptr) {
+        return;
+    }
     if (appended.element.Raw() == node) {
         out += appended.html;
     }
@@ -157,10 +208,10 @@ bool OnPath(const std::vector<HtmlNode>& path, size_t depth, const myhtml_tree_n
 
 // Writes the children of scope (and scope itself when withScope), depth first without recursion.
 void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope,
-          const SerializedEdges& edges = {})
+          SerializationFilter* filter = nullptr, const SerializedEdges& edges = {})
 {
     if (withScope) {
-        if (!Open(out, scope)) {
+        if (Open(out, scope, filter) == Opened::Whole) {
             return;
         }
     }
@@ -172,9 +223,9 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
     size_t depth = 0;
     auto open = [&](myhtml_tree_node_t* at) {
         if (OnPath(edges.startsWritten, depth, at)) {
-            return true;
+            return Opened::Start;
         }
-        return Open(out, at);
+        return Open(out, at, filter);
     };
     auto close = [&](myhtml_tree_node_t* at) {
         if (!OnPath(edges.endsLater, depth, at)) {
@@ -182,13 +233,13 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
         }
     };
     for (;;) {
-        if (open(node) && node->child != nullptr) {
+        const Opened opened = open(node);
+        if (opened == Opened::Start && node->child != nullptr) {
             node = node->child;
             ++depth;
             continue;
         }
-        if (node->tag_id != MyHTML_TAG__TEXT && node->tag_id != MyHTML_TAG__COMMENT &&
-            node->tag_id != MyHTML_TAG__DOCTYPE && !SerializesAsVoid(node)) {
+        if (opened == Opened::Start) {
             close(node); // an element without children
         }
         while (node->next == nullptr) {
@@ -267,7 +318,14 @@ void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& a
 void SerializeChildren(HtmlNode node, std::string& out, const SerializedEdges& edges)
 {
     if (node) {
-        Walk(node.Raw(), out, {}, false, edges);
+        Walk(node.Raw(), out, {}, false, nullptr, edges);
+    }
+}
+
+void SerializeChildren(HtmlNode node, std::string& out, SerializationFilter& filter)
+{
+    if (node) {
+        Walk(node.Raw(), out, {}, false, &filter);
     }
 }
 

@@ -1,6 +1,10 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "engine/html_node.h"
+#include "engine/serialization_filter.h"
 
 #include <string>
 #include <string_view>
@@ -30,6 +34,9 @@ struct SerializedEdges {
 
 // One part of the serialization of a node's children: without the tags that belong to other parts.
 void SerializeChildren(HtmlNode node, std::string& out, const SerializedEdges& edges);
+
+// The serialization of a node's children with what the filter changes.
+void SerializeChildren(HtmlNode node, std::string& out, SerializationFilter& filter);
 
 // The serialization of the node itself and its descendants ("outerHTML").
 void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended = {});

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/add_files.h"
 
 #include "core/handler_steps.h"
@@ -33,7 +36,7 @@ std::string JoinFolderAndName(const std::string& folder, const std::string& name
 
 std::vector<std::string> ParseMultiSelectResult(const std::string& result)
 {
-    const auto parts = SplitAtNul(result);
+    auto parts = SplitAtNul(result);
     if (parts.size() <= 1) {
         return parts;
     }

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/joined_document.h"
 
 #include "engine/background_stream.h"
@@ -48,6 +51,11 @@ void JoinedDocument::Begin()
     fixUp_.Add(Blank().opening);
 }
 
+void JoinedDocument::Begin(std::string_view opening)
+{
+    fixUp_.Add(opening);
+}
+
 void JoinedDocument::Append(std::string_view contribution)
 {
     fixUp_.Add(contribution);
@@ -90,6 +98,11 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
         appended.Finish();
     }
     return contribution;
+}
+
+std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits)
+{
+    return engine::SerializedBodyFragment(std::move(bodyContent), Blank().body, limits);
 }
 
 } // namespace tarvello::join

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/start_joining.h"
 
 #include "core/handler_steps.h"
@@ -6,6 +9,10 @@
 #include "core/temporary_folder.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
+#include "join/part_documents.h"
+
+#include <optional>
+#include <stdexcept>
 
 #include <optional>
 #include <sys/stat.h>
@@ -66,15 +73,35 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     // that share the temporary folder can neither overwrite it nor have it read back as theirs.
     std::optional<JobFolder> jobFolder;
     std::string jobFile;
+    std::string documentFolder;
     steps.Run(102, [&] {
-        jobFolder.emplace(TemporaryFolder(context.platform.environment));
+        documentFolder = TemporaryFolder(context.platform.environment);
+        jobFolder.emplace(documentFolder);
         jobFile = jobFolder->JobFilePath();
     });
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {
-        WordRouteContext route{steps, list, word, jobFile, progress, busy};
+        // With the options, the word processor joins each file written as a part of its own.
+        std::optional<PartDocuments> parts;
+        if (options.keepLook || options.embed) {
+            steps.Run(124, [&] { parts.emplace(list, options, documentFolder, engineSettings, doEvents); });
+        }
+        WordRouteContext route{steps, parts ? static_cast<const ListedFiles&>(*parts) : list, word, jobFile, progress,
+                               busy};
         RunWordRoute(route);
+        if (parts && !parts->Notes().empty()) {
+            steps.Run(148, [&] {
+                std::string text;
+                for (const auto& [path, note] : parts->Notes()) {
+                    text += text.empty() ? "" : "\n";
+                    text += path;
+                    text += ": ";
+                    text += note;
+                }
+                throw std::runtime_error(text);
+            });
+        }
     } else {
         std::string document;
         BrowserRouteContext route{steps,
@@ -85,7 +112,11 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
                                   [&] { WriteTextFile(jobFile, std::string()); },
                                   [&] { WriteTextFile(jobFile, document); },
                                   engineSettings,
-                                  options};
+                                  options,
+                                  // The preview shows the document from the temporary folder; saving
+                                  // rewrites its addresses for where it is saved.
+                                  documentFolder,
+                                  {}};
         RunBrowserRoute(route);
     }
 
@@ -93,7 +124,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         std::string joinResult;
         steps.Run(186, [&] { joinResult = engine::ReadWholeFile(jobFile); });
         steps.Run(188, [&] { windows.SetText3(joinResult); });
-        steps.Run(190, [&] { windows.SetText2(windows.Text3()); });
+        steps.Run(190, [&] {
+            windows.SetText2(windows.Text3());
+            windows.SetDocumentFolder(options.keepLook ? documentFolder : std::string());
+        });
         steps.Run(192, [&] { windows.ShowPreviewWindow(); });
         steps.Run(194, [&] { windows.HideMainWindow(); });
         steps.Run(196, [&] { DeleteFiles(jobFile); });

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/preview_window.h"
 
 #include "core/handler_steps.h"
@@ -12,9 +15,14 @@
 #include "preview/preview_file.h"
 #include "preview/preview_page.h"
 #include "preview/save_results.h"
+#include "preview/text_box_filler.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -55,7 +63,7 @@ Form2::Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent)
     , reporter_(platform.messageBox)
 {
     setObjectName(QStringLiteral("Form2"));
-    setFixedSize(Pixels(8040), Pixels(9420));
+    CreateMenus();
     CreateControls();
 }
 
@@ -71,8 +79,17 @@ void Form2::CreateControls()
     profile_ = new QWebEngineProfile(this);
     profile_->setUrlRequestInterceptor(new LocalFileGuard(profile_));
 
+    // The menu bar (made first, so its height is known) sits above the designed client area; the controls keep their
+    // designed places on a surface of their own below it, and the window grows by the bar's height.
+    const int barHeight = menuBar1_->sizeHint().height();
+    menuBar1_->setGeometry(0, 0, Pixels(8040), barHeight);
+    surface_ = new QWidget(this);
+    surface_->setObjectName(QStringLiteral("Surface"));
+    surface_->setGeometry(0, barHeight, Pixels(8040), Pixels(9420));
+    setFixedSize(Pixels(8040), Pixels(9420) + barHeight);
+
     // The rendered page and the document text sit one above the other; the user may move the bar between them.
-    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_ = new QSplitter(Qt::Vertical, surface_);
     splitter_->setGeometry(TwipsRect(120, 120, 7800, 8640));
     splitter_->setChildrenCollapsible(false);
 
@@ -84,20 +101,27 @@ void Form2::CreateControls()
 
     text2_ = new QPlainTextEdit(splitter_);
     text2_->setObjectName(QStringLiteral("Text2"));
-    text2_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines wrap: a box that does not wrap lays out every long line in full, which takes seconds for the
+    // long lines joined pages often have.
+    text2_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont mono(QStringLiteral("DejaVu Sans Mono"));
     mono.setStyleHint(QFont::Monospace);
     mono.setPointSize(9);
     text2_->setFont(mono);
     splitter_->setSizes({Pixels(4320), Pixels(4320)});
-    connect(text2_, &QPlainTextEdit::textChanged, this, [this] { text2Edited_ = true; });
+    text2Filler_ = new TextBoxFiller(*text2_);
+    connect(text2_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!text2Filler_->Inserting()) {
+            text2Edited_ = true;
+        }
+    });
 
     const QFont buttonFont = ArialBold(11.25);
-    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
+    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), surface_);
     pushButton6_->setObjectName(QStringLiteral("PushButton6"));
     pushButton6_->setGeometry(TwipsRect(3960, 8880, 3960, 405));
     pushButton6_->setFont(buttonFont);
-    pushButton8_ = new QPushButton(QStringLiteral("< Back"), this);
+    pushButton8_ = new QPushButton(QStringLiteral("< Back"), surface_);
     pushButton8_->setObjectName(QStringLiteral("PushButton8"));
     pushButton8_->setGeometry(TwipsRect(120, 8880, 3720, 405));
     pushButton8_->setFont(buttonFont);
@@ -108,9 +132,26 @@ void Form2::CreateControls()
 
     pointer_ = new FormPointer(*this);
     pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
-    pointer_->WatchSurface([this] { Form_MouseMove(); });
+    pointer_->WatchSurface({surface_, menuBar1_}, [this] { Form_MouseMove(); });
     connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+}
+
+void Form2::CreateMenus()
+{
+    menuBar1_ = new QMenuBar(this);
+    menuBar1_->setObjectName(QStringLiteral("MenuBar1"));
+    menuBar1_->setFont(QApplication::font());
+    mnuFile_ = menuBar1_->addMenu(QStringLiteral("&File"));
+    QAction* save = mnuFile_->addAction(QStringLiteral("&Save Results..."));
+    save->setObjectName(QStringLiteral("mnuSaveResults"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &Form2::PushButton6_Click);
+    backSeparator_ = mnuFile_->addSeparator();
+    QAction* back = mnuFile_->addAction(QStringLiteral("&Back"));
+    back->setObjectName(QStringLiteral("mnuBack"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QAction::triggered, this, &Form2::PushButton8_Click);
 }
 
 void Form2::Form_Load()
@@ -209,9 +250,14 @@ void Form2::ShowPreview()
 
 void Form2::SetText2(const std::string& text)
 {
-    text2_->setPlainText(qt::ToQString(text));
     text2Exact_ = text;
     text2Edited_ = false;
+    text2Filler_->Fill(text2Exact_);
+}
+
+bool Form2::Text2Complete() const
+{
+    return !text2Filler_->Filling();
 }
 
 std::string Form2::Text2Text() const
@@ -232,7 +278,8 @@ void Form2::WebBrowser1_DownloadComplete()
 
 void Form2::PushButton6_Click()
 {
-    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_, [this] { return Text2Text(); });
+    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_,
+                [this](const std::string& path) { return DocumentTextFor(Text2Text(), documentFolder_, path); });
 }
 
 void Form2::PushButton8_Click()

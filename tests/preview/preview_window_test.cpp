@@ -1,9 +1,13 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/preview_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -208,6 +212,22 @@ TEST_F(PreviewWindowTest, TheJoinedTextIsKeptExactlyUntilEdited)
     EXPECT_TRUE(form.Text2Text().ends_with("\xC2\xA0!"));
 }
 
+TEST_F(PreviewWindowTest, MenuItemsAndTheirShortcutsRunTheButtonsHandlers)
+{
+    Join("<p>joined</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    EXPECT_EQ(form.size().height(), 628 + form.MenuBar1().height());
+    EXPECT_EQ(form.PushButton6().geometry(), QRect(264, 592, 264, 27)); // on the surface below the bar
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    fake.fileDialog.saveResults = {temp / "out.htm"};
+    QTest::keyClick(&form.Text2(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testing::ReadFile(temp / "out.htm"), "<p>joined</p>");
+    QTest::keyClick(&form.Text2(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(mainWindow.isVisible());
+}
+
 TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)
 {
     Join("<p>joined</p>");
@@ -218,6 +238,37 @@ TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)
     EXPECT_EQ(testing::ReadFile(temp / "out.htm"), "<p>edited \xC3\xA9</p>");
     ASSERT_EQ(fake.messageBox.shown.size(), 1u);
     EXPECT_EQ(fake.messageBox.shown[0].prompt, "Done.");
+}
+
+} // namespace
+} // namespace tarvello
+
+namespace tarvello {
+namespace {
+
+TEST_F(PreviewWindowTest, ALongTextFillsTheTextBoxASliceAtATimeAndComesOutExact)
+{
+    // Short lines, a long line, CR LF pairs and characters of two to four bytes, so slices end in every way.
+    std::string text;
+    for (int k = 0; k < 40000; ++k) {
+        text += k % 7 == 0 ? "<p>caf\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80</p>\r\n" : "<p>line</p>\n";
+    }
+    text += std::string(300000, 'x') + "\xC3\xA9";
+    form.Form_Load();
+    form.SetText2(text);
+    EXPECT_FALSE(form.Text2Complete());
+    EXPECT_TRUE(form.Text2().isReadOnly());
+    int turns = 0;
+    while (!form.Text2Complete()) {
+        QApplication::processEvents();
+        ++turns;
+    }
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(form.Text2().isReadOnly());
+    QPlainTextEdit whole;
+    whole.setPlainText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    EXPECT_TRUE(form.Text2().toPlainText() == whole.toPlainText());
+    EXPECT_TRUE(form.Text2Text() == text); // filling is not an edit
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/save_results.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -51,7 +54,7 @@ TEST_F(SaveResultsTest, NewFileIsWrittenWithoutAQuestionUnderExactlyItsName)
     Save();
     EXPECT_EQ(ReadFile(dir / "result"), text);
     EXPECT_EQ(Prompts(), std::vector<std::string>{"Done."});
-    EXPECT_FALSE(testing::ReadFile(dir / "result.htm").size());
+    EXPECT_TRUE(testing::ReadFile(dir / "result.htm").empty());
 }
 
 TEST_F(SaveResultsTest, ExistingFileNeedsAYes)

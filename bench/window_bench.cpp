@@ -1,0 +1,131 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// Measures "Start Joining" in the real windows on the offscreen platform against the command line's driver
+// of the same job on the same list: the time from the click to the preview window, the time until the web
+// view has rendered the result, and the longest the event loop went without turning (a timer ticks every
+// 10 ms and records the largest gap between its ticks).
+//
+//     tarvello_window_bench LIST-FILE      (one path per line)
+//     tarvello_window_bench --generate N   (N generated pages of about 60 KB each)
+
+#include "app/main_window.h"
+#include "join/streaming_join.h"
+#include "preview/preview_window.h"
+#include "support/fake_platform.h"
+#include "support/word_processor.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Generate(int count, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    std::vector<std::string> paths;
+    for (int k = 0; k < count; ++k) {
+        std::string page = "<!DOCTYPE html><html><head><title>Page " + std::to_string(k) + "</title></head><body>";
+        for (int p = 0; p < 300; ++p) {
+            page += "<p class=\"text\">Paragraph " + std::to_string(p) + " of page " + std::to_string(k) +
+                    " with <a href=\"page" + std::to_string(p) + ".html\">a link</a> and <b>bold</b> text.</p>\n";
+        }
+        paths.push_back((folder / ("page" + std::to_string(k) + ".html")).string());
+        std::ofstream(paths.back(), std::ios::binary) << page << "</body></html>";
+    }
+    return paths;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking", 0);
+    QApplication application(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N\n");
+        return 2;
+    }
+    const fs::path work = fs::temp_directory_path() / "tarvello-window-bench";
+    fs::create_directories(work);
+    std::vector<std::string> paths;
+    if (std::string(argv[1]) == "--generate" && argc > 2) {
+        paths = Generate(std::atoi(argv[2]), work / "pages");
+    } else {
+        std::ifstream list(argv[1]);
+        for (std::string line; std::getline(list, line);) {
+            if (!line.empty()) {
+                paths.push_back(line);
+            }
+        }
+    }
+    size_t bytes = 0;
+    for (const auto& path : paths) {
+        std::error_code error;
+        bytes += static_cast<size_t>(fs::file_size(path, error));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    {
+        std::ofstream out(work / "cli.html", std::ios::binary);
+        tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
+            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+        });
+    }
+    const double cli = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    tarvello::testing::FakePlatform fake;
+    fake.environment.variables["TEMP"] = work.string();
+    fake.eventLoop.onDoEvents = [] { QApplication::processEvents(); };
+    tarvello::testing::WordProcessor word(fake.clipboard);
+    tarvello::Form1 form1(fake.platform, word.route);
+    form1.show();
+    for (const auto& path : paths) {
+        form1.Files().Append(path);
+    }
+
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start();
+    QApplication::processEvents();
+    clock.restart();
+    lastTick = 0;
+    form1.PushButton2_Click();
+    const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    const qint64 gapWhileJoining = longestGap;
+    tarvello::Form2* form2 = form1.PreviewWindow();
+    while (form2 != nullptr && !form2->PreviewLoaded() && clock.elapsed() < 300000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const double rendered = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+
+    std::printf("%zu files, %.1f MB\n", paths.size(), static_cast<double>(bytes) / 1e6);
+    std::printf("  command line's driver:            %6.2f s\n", cli);
+    std::printf("  Start Joining to preview window:  %6.2f s (%.2f times the command line)\n", shown, shown / cli);
+    std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
+    std::printf("  longest event-loop gap, joining:  %6.0f ms\n", static_cast<double>(gapWhileJoining) / 1e6);
+    std::printf("  longest event-loop gap, in all:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+    fs::remove_all(work);
+    std::fflush(stdout);
+    std::_Exit(0); // the web engine's teardown is not what is measured
+}
