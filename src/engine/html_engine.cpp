@@ -73,7 +73,7 @@ struct HtmlEngine::Shared {
     };
 
     std::vector<std::string> paths;
-    PreparePage prepare;
+    PreparePageAt prepare;
     std::chrono::milliseconds timeLimit;
     size_t ahead = 1;
 
@@ -111,7 +111,7 @@ struct HtmlEngine::Shared {
         const std::string late = "\"" + path + "\" did not finish loading within " + TimeLimitText(timeLimit) + ".";
         Page page;
         try {
-            page.text = prepare(path, ParseLimits{deadline, stop});
+            page.text = prepare(index, path, ParseLimits{deadline, stop});
             if (Clock::now() > deadline) {
                 page.text.clear();
                 page.error = late;
@@ -137,6 +137,15 @@ unsigned HtmlEngine::WorkersFor(unsigned jobs)
 }
 
 HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, HtmlEngineSettings settings)
+    : HtmlEngine(
+          std::move(paths),
+          PreparePageAt([prepare = std::move(prepare)](size_t, const std::string& path, const ParseLimits& limits) {
+              return prepare(path, limits);
+          }),
+          settings)
+{}
+
+HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePageAt prepare, HtmlEngineSettings settings)
     : shared_(std::make_shared<Shared>())
 {
     const unsigned workers = WorkersFor(settings.jobs);
