@@ -29,6 +29,9 @@ struct BrowserRouteContext {
 // order, then its end, with "about:" src prefixes removed. The engine loads and prepares the files ahead,
 // on several threads; the route takes them in order, yielding while it waits. A file that cannot be loaded
 // is reported once (step 166) and contributes nothing.
+// With options on, the head gets the first file's <title>; "Start Each File on a New Page" and "Table of
+// Contents" put each file's part in a <div> of its own (which starts a new page in print, and carries the
+// part's anchor), and the table of contents (step 154 reads every file's headings first) comes before them.
 void RunBrowserRoute(BrowserRouteContext& context);
 
 } // namespace tarvello::join

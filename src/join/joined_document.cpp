@@ -2,6 +2,9 @@
 
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
+#include "join/file_outline.h"
+
+#include <algorithm>
 
 namespace tarvello::join {
 namespace {
@@ -41,6 +44,21 @@ void JoinedDocument::Begin()
     fixUp_.Add(Blank().opening);
 }
 
+void JoinedDocument::Begin(std::string_view title)
+{
+    if (title.empty()) {
+        Begin();
+        return;
+    }
+    const std::string& opening = Blank().opening;
+    const size_t headEnd = opening.find("</head>");
+    std::string head = opening.substr(0, headEnd) + "<title>";
+    engine::AppendEscaped(head, title, false);
+    head += "</title>";
+    fixUp_.Add(head);
+    fixUp_.Add(std::string_view(opening).substr(headEnd));
+}
+
 void JoinedDocument::Append(std::string_view contribution)
 {
     fixUp_.Add(contribution);
@@ -57,6 +75,66 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
     const BlankDocument& blank = Blank();
     std::string content = engine::BodyContent(engine::LoadHtmlFile(path, limits));
     return engine::SerializedBodyFragment(std::move(content), blank.body, limits);
+}
+
+std::string PreparePart(const std::string& path, const engine::ParseLimits& limits, const PartAnchors* anchors,
+                        int position, PartFacts& facts)
+{
+    const BlankDocument& blank = Blank();
+    const engine::HtmlDocument page = engine::LoadHtmlFile(path, limits);
+    facts.title = DocumentTitle(page);
+    if (anchors != nullptr) {
+        AnchorHeadings(page, *anchors, position);
+    }
+    std::string content = engine::BodyContent(page);
+    const size_t expectedSize = content.size() + content.size() / 8;
+    const engine::HtmlDocument fragment = engine::HtmlDocument::ParseFragment(
+        std::move(content), blank.body.localName, engine::HtmlNamespace::Html, blank.body.mode, limits);
+    facts.visible = HasVisibleContent(fragment.FragmentRoot());
+    std::string out;
+    out.reserve(expectedSize);
+    engine::SerializeChildren(fragment.FragmentRoot(), out);
+    return out;
+}
+
+bool HasVisibleContent(engine::HtmlNode root)
+{
+    static constexpr std::string_view drawn[] = {"img",    "svg",    "math",     "video",   "audio",  "canvas",
+                                                 "iframe", "object", "embed",    "input",   "button", "select",
+                                                 "hr",     "meter",  "progress", "textarea"};
+    static constexpr std::string_view unseen[] = {"script", "style", "template", "noscript", "title"};
+    engine::HtmlNode node = root.FirstChild();
+    while (node) {
+        bool descend = true;
+        if (node.Kind() == engine::HtmlNodeKind::Text) {
+            for (const char c : node.Text()) {
+                if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+                    return true;
+                }
+            }
+        } else if (node.Kind() == engine::HtmlNodeKind::Element) {
+            const std::string name = node.LocalName();
+            if (std::find(std::begin(drawn), std::end(drawn), name) != std::end(drawn)) {
+                return true;
+            }
+            const std::vector<engine::HtmlAttribute> attributes = node.Attributes();
+            const bool hidden = std::any_of(attributes.begin(), attributes.end(), [](const auto& attribute) {
+                return attribute.prefix.empty() && attribute.localName == "hidden";
+            });
+            descend = !hidden && std::find(std::begin(unseen), std::end(unseen), name) == std::end(unseen);
+        } else {
+            descend = false;
+        }
+        if (descend && node.FirstChild()) {
+            node = node.FirstChild();
+            continue;
+        }
+        while (node != root && !node.NextSibling()) {
+            node = node.Parent();
+        }
+        node = node == root ? engine::HtmlNode() : node.NextSibling();
+    }
+    return false;
 }
 
 } // namespace tarvello::join

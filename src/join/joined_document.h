@@ -2,6 +2,7 @@
 
 #include "engine/html_document.h"
 #include "engine/source_fix_up.h"
+#include "join/part_anchors.h"
 
 #include <functional>
 #include <string>
@@ -18,6 +19,8 @@ public:
 
     // The blank document up to the end of its body's content.
     void Begin();
+    // The same with a <title> in its head (none for an empty title).
+    void Begin(std::string_view title);
     // A file's contribution, as PrepareForAppending made it.
     void Append(std::string_view contribution);
     // The rest of the blank document; nothing may follow.
@@ -31,5 +34,22 @@ private:
 // document's body takes appended HTML (insertAdjacentHTML "beforeEnd") and serialized again. Runs on the
 // engine's worker threads. Throws with the reason when the file cannot be loaded.
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits);
+
+// What the layout of a joined document with options needs to know of a file's part.
+struct PartFacts {
+    std::string title;    // the file's title, as document.title gives it
+    bool visible = false; // the part shows something: text, a picture, a control
+};
+
+// PrepareForAppending for a join with options: the same contribution, with the file's h1 to h3 headings
+// anchored for a table of contents when anchors are given (AnchorHeadings, for the file at `position`), and
+// the facts of the part filled in.
+std::string PreparePart(const std::string& path, const engine::ParseLimits& limits, const PartAnchors* anchors,
+                        int position, PartFacts& facts);
+
+// Whether the children of root show anything: text other than white space, or an element that draws
+// (a picture, a media or embedded element, a form control, a rule), outside hidden, script, style and
+// template elements.
+bool HasVisibleContent(engine::HtmlNode root);
 
 } // namespace tarvello::join

@@ -65,7 +65,7 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {
-        WordRouteContext route{steps, list, word, jobFile, progress, busy};
+        WordRouteContext route{steps, list, word, jobFile, progress, busy, options};
         RunWordRoute(route);
     } else {
         std::string document;

@@ -94,7 +94,7 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             word::InProcessClipboard clipboard;
             word::DocumentEngineFactory factory(clipboard);
             WordProcedures word(factory, [] {});
-            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}};
+            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}, settings.options};
             RunWordRoute(route);
             reporter.currentPath.clear();
             if (std::filesystem::exists(route.jobFilePath)) {
