@@ -1,12 +1,22 @@
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
+#include "core/ascii.h"
 #include "core/replacement_file.h"
 #include "join/streaming_join.h"
+#include "pdf/offscreen_pdf.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -22,6 +32,10 @@ the body of one blank document, as Tarvello's "Start Joining" does.
 
   -o, --output OUTPUT  write the document to OUTPUT (replaced as a whole, only once it is complete);
                        without -o it goes to standard output
+      --pdf            write the document as PDF, printed by the preview's browser engine on the
+                       locale's paper (A4 or Letter); an OUTPUT ending in .pdf means this too
+      --page-breaks    start each file on a new page in print
+      --toc            put a table of contents with each file and its headings at the top
   -j, --jobs N         prepare N files at once (default: one per processor)
   -                    read the list of files from standard input, one path per line
   --help               show this help and exit
@@ -56,6 +70,9 @@ public:
             file_ = std::make_unique<tarvello::ReplacementFile>(path);
         }
     }
+
+    // The file that becomes the output, "" for standard output.
+    std::string NewFilePath() const { return file_ != nullptr ? file_->TemporaryPath() : std::string(); }
 
     void Write(std::string_view piece)
     {
@@ -105,6 +122,127 @@ private:
     std::string failure_;
 };
 
+// The new files of an unfinished run, removed when a signal stops the program: the output's and the document
+// that is printed. Filled in before the handlers are installed.
+char removedOnStop[2][4096];
+
+void RemoveAndStop(int signal)
+{
+    for (const char* path : removedOnStop) {
+        if (path[0] != '\0') {
+            ::unlink(path);
+        }
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void RemoveOnStop(int slot, const std::string& path)
+{
+    if (path.size() < sizeof removedOnStop[slot]) {
+        std::copy(path.begin(), path.end(), removedOnStop[slot]);
+        removedOnStop[slot][path.size()] = '\0';
+    }
+}
+
+bool IsPdfName(const std::string& path)
+{
+    return path.size() >= 4 &&
+           tarvello::EqualsIgnoringAsciiCase(std::string_view(path).substr(path.size() - 4), ".pdf");
+}
+
+// The joined document that a PDF is printed from: a new file beside the output, so that the document's
+// relative addresses lead where they would from a document saved there (in the temporary folder when the PDF
+// goes to standard output). Removed with the object.
+class DocumentFile {
+public:
+    explicit DocumentFile(const std::string& output)
+    {
+        std::error_code error;
+        std::filesystem::path folder =
+            output.empty() ? std::filesystem::temp_directory_path(error) : std::filesystem::path(output).parent_path();
+        if (folder.empty()) {
+            folder = ".";
+        }
+        std::string pattern = (std::filesystem::absolute(folder, error) / ".tarvello-join-XXXXXX.htm").string();
+        fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+        if (fd_ < 0) {
+            throw std::runtime_error("Cannot write the document to print in \"" + folder.string() +
+                                     "\": " + std::strerror(errno) + ".");
+        }
+        path_ = pattern;
+    }
+    ~DocumentFile()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        ::unlink(path_.c_str());
+    }
+    DocumentFile(const DocumentFile&) = delete;
+    DocumentFile& operator=(const DocumentFile&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    void Write(std::string_view data)
+    {
+        while (failure_.empty() && !data.empty()) {
+            const ssize_t written = ::write(fd_, data.data(), data.size());
+            if (written < 0 && errno != EINTR) {
+                failure_ = "Cannot write the document to print \"" + path_ + "\": " + std::strerror(errno) + ".";
+            } else if (written > 0) {
+                data.remove_prefix(static_cast<size_t>(written));
+            }
+        }
+    }
+
+    // Empty when the whole document was written.
+    std::string Finish()
+    {
+        if (::close(fd_) != 0 && failure_.empty()) {
+            failure_ = "Cannot write the document to print \"" + path_ + "\": " + std::strerror(errno) + ".";
+        }
+        fd_ = -1;
+        return failure_;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::string failure_;
+};
+
+// Prints the document with the preview's browser engine, without a window, and writes the PDF to out.
+// Empty when it was written; else why not.
+std::string PrintToPdf(const std::string& documentPath, Output& out, char* program)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    if (::geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
+        return "The browser engine's sandbox does not run as root; to make a PDF as root anyway, set "
+               "QTWEBENGINE_DISABLE_SANDBOX=1.";
+    }
+    // The engine's own notes (its graphics set-up, the pages' console) are not the user's business; what
+    // fails is reported below.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg) {
+            std::cerr << "tarvello-join: " << message.toStdString() << "\n";
+        }
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int argc = 1;
+    char* argv[] = {program, nullptr};
+    QGuiApplication application(argc, argv);
+    try {
+        const QByteArray pdf = tarvello::pdf::PdfOfHtmlFile(documentPath, std::chrono::minutes(10));
+        out.Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+    } catch (const std::exception& failure) {
+        return failure.what();
+    }
+    return std::string();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +251,7 @@ int main(int argc, char** argv)
     std::string output;
     bool fromStdin = false;
     bool noMoreOptions = false;
+    bool pdf = false;
     tarvello::join::StreamingJoinSettings settings;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -136,6 +275,12 @@ int main(int argc, char** argv)
         } else if (arg == "--version") {
             std::cout << "tarvello-join " << TARVELLO_VERSION << "\n";
             return 0;
+        } else if (arg == "--pdf") {
+            pdf = true;
+        } else if (arg == "--page-breaks") {
+            settings.options.pageBreaks = true;
+        } else if (arg == "--toc") {
+            settings.options.tableOfContents = true;
         } else if (arg == "--") {
             noMoreOptions = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -174,12 +319,26 @@ int main(int argc, char** argv)
         return BadUsage("no files to join");
     }
 
+    // A file size limit makes a write fail (and be reported) instead of ending the program half-way.
+    std::signal(SIGXFSZ, SIG_IGN);
+    pdf = pdf || IsPdfName(output);
     std::optional<Output> out;
+    std::optional<DocumentFile> document; // the HTML that is printed, for a PDF
     try {
         out.emplace(output);
+        if (pdf) {
+            document.emplace(output);
+        }
     } catch (const std::exception& failure) {
         std::cerr << "tarvello-join: " << failure.what() << "\n";
         return 2;
+    }
+    RemoveOnStop(0, out->NewFilePath());
+    if (document) {
+        RemoveOnStop(1, document->Path());
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::signal(signal, RemoveAndStop);
     }
     const bool showProgress = ::isatty(STDERR_FILENO) != 0;
     if (showProgress) {
@@ -188,12 +347,36 @@ int main(int argc, char** argv)
         };
     }
     const auto failures = tarvello::join::JoinFiles(
-        paths, [&](std::string_view piece) { out->Write(piece); }, settings);
+        paths,
+        [&](std::string_view piece) {
+            if (document) {
+                document->Write(piece);
+            } else {
+                out->Write(piece);
+            }
+        },
+        settings);
     if (showProgress) {
         std::cerr << "\n";
     }
     for (const auto& failure : failures) {
         std::cerr << "tarvello-join: " << (failure.path.empty() ? "" : failure.path + ": ") << failure.reason << "\n";
+    }
+    if (document) {
+        if (showProgress) {
+            std::cerr << "Making the PDF..." << std::flush;
+        }
+        std::string failure = document->Finish();
+        if (failure.empty()) {
+            failure = PrintToPdf(document->Path(), *out, argv[0]);
+        }
+        if (showProgress) {
+            std::cerr << "\n";
+        }
+        if (!failure.empty()) {
+            std::cerr << "tarvello-join: " << failure << "\n";
+            return 2;
+        }
     }
     if (const std::string failure = out->Finish(); !failure.empty()) {
         std::cerr << "tarvello-join: " << failure << "\n";

@@ -24,6 +24,9 @@ public:
     // Makes the new file durable and renames it over the target. Throws std::runtime_error with the reason.
     void Commit();
 
+    // The new file's own path, until it is committed.
+    const std::string& TemporaryPath() const { return temporary_; }
+
 private:
     std::string requested_; // the path as given, for messages
     std::string target_;    // the file that is replaced

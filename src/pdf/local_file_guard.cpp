@@ -1,6 +1,6 @@
-#include "preview/preview_page.h"
+#include "pdf/local_file_guard.h"
 
-namespace tarvello {
+namespace tarvello::pdf {
 
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
@@ -24,4 +24,4 @@ void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
     }
 }
 
-} // namespace tarvello
+} // namespace tarvello::pdf

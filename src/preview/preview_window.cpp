@@ -4,13 +4,13 @@
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
 #include "core/wildcard.h"
+#include "pdf/local_file_guard.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/pointer_image.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/window_procedures.h"
 #include "preview/preview_file.h"
-#include "preview/preview_page.h"
 #include "preview/save_results.h"
 #include "preview/text_box_filler.h"
 
@@ -70,7 +70,7 @@ void Form2::CreateControls()
 {
     // An off-the-record profile of the window's own, so the interceptor guards exactly these previews.
     profile_ = new QWebEngineProfile(this);
-    profile_->setUrlRequestInterceptor(new LocalFileGuard(profile_));
+    profile_->setUrlRequestInterceptor(new pdf::LocalFileGuard(profile_));
 
     // The rendered page and the document text sit one above the other; the user may move the bar between them.
     splitter_ = new QSplitter(Qt::Vertical, this);
