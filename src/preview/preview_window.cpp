@@ -11,11 +11,14 @@
 #include "platform/qt/twips.h"
 #include "platform/qt/window_procedures.h"
 #include "preview/preview_file.h"
+#include "preview/print_commands.h"
 #include "preview/save_results.h"
 #include "preview/text_box_filler.h"
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,11 +117,33 @@ void Form2::CreateControls()
     setTabOrder(pushButton8_, webBrowser1_);
     setTabOrder(webBrowser1_, text2_);
 
+    printCommands_ = new PrintCommands(*this, *webBrowser1_, platform_, reporter_, *this);
+    CreateMenuBar();
+
     pointer_ = new FormPointer(*this);
     pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
     pointer_->WatchSurface([this] { Form_MouseMove(); });
     connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
+}
+
+void Form2::CreateMenuBar()
+{
+    // The bar sits above the designed client area: the controls keep their places below it and the window grows
+    // by the bar's height.
+    auto* bar = new QMenuBar(this);
+    bar->setObjectName(QStringLiteral("MenuBar1"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    printCommands_->AddTo(*file);
+    const int barHeight = bar->sizeHint().height();
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child != bar) {
+            child->move(child->x(), child->y() + barHeight);
+        }
+    }
+    bar->setGeometry(0, 0, width(), barHeight);
+    setFixedSize(width(), height() + barHeight);
 }
 
 void Form2::Form_Load()

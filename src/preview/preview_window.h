@@ -20,10 +20,12 @@ class QWebEngineView;
 namespace tarvello {
 
 class TextBoxFiller;
+class PrintCommands;
 
 // The preview window: the joined document rendered above its text. Each time a join shows it, the text is
 // written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
-// the text; "< Back" returns to the main window.
+// the text; "< Back" returns to the main window. Its menu bar's "File" menu holds "Export PDF..." and
+// "Print...".
 class Form2 final : public QWidget, public platform::WindowPointer {
     Q_OBJECT
 
@@ -62,6 +64,8 @@ public:
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
+    // "Export PDF..." and "Print...".
+    PrintCommands& Printing() { return *printCommands_; }
     bool PreviewLoaded() const { return previewLoaded_; }
     // The preview file written last, "" before the first.
     const std::string& PreviewPath() const { return previewPath_; }
@@ -73,6 +77,7 @@ protected:
 
 private:
     void CreateControls();
+    void CreateMenuBar();
     void WebBrowser1_DownloadComplete();
 
     platform::Platform& platform_;
@@ -91,6 +96,7 @@ private:
     QPushButton* pushButton8_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
     TextBoxFiller* text2Filler_ = nullptr;
+    PrintCommands* printCommands_ = nullptr;
     std::string text3_;
     std::string text2Exact_;
     bool text2Edited_ = true;
