@@ -1,13 +1,10 @@
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
+#include "cli/pdf_printer.h"
 #include "core/ascii.h"
 #include "core/replacement_file.h"
 #include "join/streaming_join.h"
-#include "pdf/offscreen_pdf.h"
-
-#include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
@@ -212,35 +210,42 @@ private:
     std::string failure_;
 };
 
-// Prints the document with the preview's browser engine, without a window, and writes the PDF to out.
-// Empty when it was written; else why not.
-std::string PrintToPdf(const std::string& documentPath, Output& out, char* program)
+// The folder of the running program.
+std::filesystem::path ProgramFolder()
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    if (::geteuid() == 0 && std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr) {
-        return "The browser engine's sandbox does not run as root; to make a PDF as root anyway, set "
-               "QTWEBENGINE_DISABLE_SANDBOX=1.";
-    }
-    // The engine's own notes (its graphics set-up, the pages' console) are not the user's business; what
-    // fails is reported below.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtFatalMsg) {
-            std::cerr << "tarvello-join: " << message.toStdString() << "\n";
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// Prints the document with the preview's browser engine, without a window, and writes the PDF to out.
+// Empty when it was written; else why not. The printing module lies beside the program, or in the
+// program's folder of the installed layout.
+std::string PrintToPdf(const std::string& documentPath, Output& out, const char* program)
+{
+    const std::filesystem::path folder = ProgramFolder();
+    void* module = nullptr;
+    std::string reasons;
+    for (const std::filesystem::path& candidate :
+         {folder / PdfModuleFile, folder / ".." / "lib" / "tarvello" / PdfModuleFile}) {
+        module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module != nullptr) {
+            break;
         }
-    });
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    int argc = 1;
-    char* argv[] = {program, nullptr};
-    QGuiApplication application(argc, argv);
-    try {
-        const QByteArray pdf = tarvello::pdf::PdfOfHtmlFile(documentPath, std::chrono::minutes(10));
-        out.Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
-    } catch (const std::exception& failure) {
-        return failure.what();
+        reasons += std::string(reasons.empty() ? "" : "; ") + ::dlerror();
     }
-    return std::string();
+    if (module == nullptr) {
+        return "The PDF printer could not be loaded: " + reasons + ".";
+    }
+    const auto print = reinterpret_cast<TarvelloPrintToPdf>(::dlsym(module, PrintToPdfSymbol));
+    if (print == nullptr) {
+        return std::string("The PDF printer could not be loaded: ") + ::dlerror() + ".";
+    }
+    char error[1024] = {};
+    const auto write = [](void* context, const char* data, std::size_t size) {
+        static_cast<Output*>(context)->Write(std::string_view(data, size));
+    };
+    // The module stays loaded: the engine's threads may outlive the call.
+    return print(documentPath.c_str(), program, write, &out, error, sizeof error) == 0 ? std::string() : error;
 }
 
 } // namespace
