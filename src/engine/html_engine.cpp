@@ -73,7 +73,7 @@ struct HtmlEngine::Shared {
     };
 
     std::vector<std::string> paths;
-    PreparePageAt prepare;
+    PrepareListedPage prepare;
     std::chrono::milliseconds timeLimit;
     size_t ahead = 1;
 
@@ -139,13 +139,13 @@ unsigned HtmlEngine::WorkersFor(unsigned jobs)
 HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePage prepare, HtmlEngineSettings settings)
     : HtmlEngine(
           std::move(paths),
-          PreparePageAt([prepare = std::move(prepare)](size_t, const std::string& path, const ParseLimits& limits) {
+          PrepareListedPage([prepare = std::move(prepare)](size_t, const std::string& path, const ParseLimits& limits) {
               return prepare(path, limits);
           }),
           settings)
 {}
 
-HtmlEngine::HtmlEngine(std::vector<std::string> paths, PreparePageAt prepare, HtmlEngineSettings settings)
+HtmlEngine::HtmlEngine(std::vector<std::string> paths, PrepareListedPage prepare, HtmlEngineSettings settings)
     : shared_(std::make_shared<Shared>())
 {
     const unsigned workers = WorkersFor(settings.jobs);

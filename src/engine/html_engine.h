@@ -53,12 +53,12 @@ class HtmlEngine {
 public:
     // Prepares the page at path within the limits; runs on a worker thread and may throw.
     using PreparePage = std::function<std::string(const std::string& path, const ParseLimits& limits)>;
-
-    // The same, told the page's index in the list (from 0) as well, for pages that depend on their place.
-    using PreparePageAt = std::function<std::string(size_t index, const std::string& path, const ParseLimits& limits)>;
+    // The same, told the page's index in the list (from 0), for preparing that depends on the page's place.
+    using PrepareListedPage =
+        std::function<std::string(size_t index, const std::string& path, const ParseLimits& limits)>;
 
     HtmlEngine(std::vector<std::string> paths, PreparePage prepare, HtmlEngineSettings settings = {});
-    HtmlEngine(std::vector<std::string> paths, PreparePageAt prepare, HtmlEngineSettings settings = {});
+    HtmlEngine(std::vector<std::string> paths, PrepareListedPage prepare, HtmlEngineSettings settings = {});
     ~HtmlEngine();
     HtmlEngine(const HtmlEngine&) = delete;
     HtmlEngine& operator=(const HtmlEngine&) = delete;

@@ -83,7 +83,7 @@ void RunBrowserRoute(BrowserRouteContext& context)
     auto begin = [&] {
         steps.Run(152, [&] {
             begun = true;
-            document.Begin(anchors ? outlines.front().title : facts.front().title);
+            document.Begin(WithTitle(BlankOpening(), anchors ? outlines.front().title : facts.front().title));
             if (anchors) {
                 document.Append(TableOfContentsHtml(outlines, paths, *anchors));
             }

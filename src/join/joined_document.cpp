@@ -44,19 +44,9 @@ void JoinedDocument::Begin()
     fixUp_.Add(Blank().opening);
 }
 
-void JoinedDocument::Begin(std::string_view title)
+void JoinedDocument::Begin(std::string_view opening)
 {
-    if (title.empty()) {
-        Begin();
-        return;
-    }
-    const std::string& opening = Blank().opening;
-    const size_t headEnd = opening.find("</head>");
-    std::string head = opening.substr(0, headEnd) + "<title>";
-    engine::AppendEscaped(head, title, false);
-    head += "</title>";
-    fixUp_.Add(head);
-    fixUp_.Add(std::string_view(opening).substr(headEnd));
+    fixUp_.Add(opening);
 }
 
 void JoinedDocument::Append(std::string_view contribution)
@@ -75,6 +65,25 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
     const BlankDocument& blank = Blank();
     std::string content = engine::BodyContent(engine::LoadHtmlFile(path, limits));
     return engine::SerializedBodyFragment(std::move(content), blank.body, limits);
+}
+
+const std::string& BlankOpening()
+{
+    return Blank().opening;
+}
+
+std::string WithTitle(std::string_view opening, std::string_view title)
+{
+    const size_t headEnd = opening.find("</head>");
+    if (title.empty() || headEnd == std::string_view::npos) {
+        return std::string(opening);
+    }
+    std::string titled(opening.substr(0, headEnd));
+    titled += "<title>";
+    engine::AppendEscaped(titled, title, false);
+    titled += "</title>";
+    titled += opening.substr(headEnd);
+    return titled;
 }
 
 std::string PreparePart(const std::string& path, const engine::ParseLimits& limits, const PartAnchors* anchors,

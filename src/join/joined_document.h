@@ -19,8 +19,8 @@ public:
 
     // The blank document up to the end of its body's content.
     void Begin();
-    // The same with a <title> in its head (none for an empty title).
-    void Begin(std::string_view title);
+    // Another start of the document in its place (a join that keeps each file's look writes its own).
+    void Begin(std::string_view opening);
     // A file's contribution, as PrepareForAppending made it.
     void Append(std::string_view contribution);
     // The rest of the blank document; nothing may follow.
@@ -34,6 +34,12 @@ private:
 // document's body takes appended HTML (insertAdjacentHTML "beforeEnd") and serialized again. Runs on the
 // engine's worker threads. Throws with the reason when the file cannot be loaded.
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits);
+
+// The blank document up to the end of its body's content.
+const std::string& BlankOpening();
+
+// The start of a document with a <title> at the end of its head; the same start for an empty title.
+std::string WithTitle(std::string_view opening, std::string_view title);
 
 // What the layout of a joined document with options needs to know of a file's part.
 struct PartFacts {

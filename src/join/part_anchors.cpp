@@ -17,12 +17,12 @@ PartAnchors PartAnchors::Avoiding(const std::vector<std::string>& reservedIds)
 
 std::string PartAnchors::Part(int position) const
 {
-    return prefix_ + std::to_string(position);
+    return prefix_ + "part-" + std::to_string(position);
 }
 
 std::string PartAnchors::Heading(int position, int heading) const
 {
-    return Part(position) + "-" + std::to_string(heading);
+    return prefix_ + "heading-" + std::to_string(position) + "-" + std::to_string(heading);
 }
 
 std::string PartAnchors::Contents() const

@@ -7,10 +7,11 @@
 namespace tarvello::join {
 
 // The ids a joined document adds so that a table of contents can link to each file's part and to its
-// headings: "tarvello-3" for the part of the third file, "tarvello-3-2" for its second listed heading,
-// "tarvello-contents" for the table itself. When an input already has an id that begins with "tarvello-",
-// the stem takes a number ("tarvello1-3", ...) until no input id begins with it, so an added id never names
-// an element of the inputs.
+// headings: "tarvello-part-3" for the part of the third file (the name the parts of a join that keeps each
+// file's look have too), "tarvello-heading-3-2" for its second listed heading, "tarvello-contents" for the
+// table itself. When an input already has an id that begins with "tarvello-", the stem takes a number
+// ("tarvello1-part-3", ...) until no input id begins with it, so an added id never names an element of the
+// inputs.
 class PartAnchors {
 public:
     // What every anchor begins with; ids of the inputs that begin with it are the ones to avoid.

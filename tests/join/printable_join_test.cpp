@@ -67,8 +67,8 @@ TEST(PrintableJoin, TableOfContentsListsEveryFileAndItsHeadingsAsLinksThatLand)
     TempDir dir;
     const std::string a = dir.Write(
         "a.htm", "<title>Guide</title><h1>Intro <b>now</b></h1><h2 id=x>Sub</h2><h3></h3><h4>Deep</h4><h1>Two</h1>");
-    // Its own id "tarvello-2" would collide with the anchors, so they take another stem.
-    const std::string b = dir.Write("b.htm", "<h2 id=tarvello-2>Only<script>no()</script></h2>");
+    // Its own id "tarvello-part-2" would collide with the anchors, so they take another stem.
+    const std::string b = dir.Write("b.htm", "<h2 id=tarvello-part-2>Only<script>no()</script></h2>");
     const std::string c = dir.Write("sub/c page.htm", "<p id=x>no heading</p>");
     const std::string result = Join({a, b, c, a}, {.pageBreaks = true, .tableOfContents = true});
 
@@ -86,18 +86,21 @@ TEST(PrintableJoin, TableOfContentsListsEveryFileAndItsHeadingsAsLinksThatLand)
         EXPECT_TRUE(target.starts_with("tarvello1-")) << target;
     }
     EXPECT_EQ(ids.at("x"), 3); // the inputs' own ids stay as they were
-    EXPECT_EQ(ids.at("tarvello-2"), 1);
+    EXPECT_EQ(ids.at("tarvello-part-2"), 1);
     // Sub nests below Intro; Two, at Intro's level, closes Sub's list.
-    EXPECT_NE(result.find("<li><a href=\"#tarvello1-1-1\">Intro now</a>\n<ul><li><a href=\"#tarvello1-1-2\">Sub</a>"
-                          "</li></ul></li>\n<li><a href=\"#tarvello1-1-4\">Two</a></li></ul></li>"),
-              std::string::npos);
+    EXPECT_NE(
+        result.find(
+            "<li><a href=\"#tarvello1-heading-1-1\">Intro now</a>\n<ul><li><a href=\"#tarvello1-heading-1-2\">Sub</a>"
+            "</li></ul></li>\n<li><a href=\"#tarvello1-heading-1-4\">Two</a></li></ul></li>"),
+        std::string::npos);
     // The table comes first and is printed on a page of its own; the first file then starts a new page.
     EXPECT_NE(
         result.find("<head><meta charset=\"utf-8\"><title>Guide</title></head><body><nav id=\"tarvello1-contents\">"),
         std::string::npos);
-    EXPECT_NE(result.find("</nav><div id=\"tarvello1-1\" style=\"break-before:page\"><h1 id=\"tarvello1-1-1\">"),
-              std::string::npos);
-    EXPECT_NE(result.find("<h2 id=\"x\"><span id=\"tarvello1-1-2\"></span>Sub</h2>"), std::string::npos);
+    EXPECT_NE(
+        result.find("</nav><div id=\"tarvello1-part-1\" style=\"break-before:page\"><h1 id=\"tarvello1-heading-1-1\">"),
+        std::string::npos);
+    EXPECT_NE(result.find("<h2 id=\"x\"><span id=\"tarvello1-heading-1-2\"></span>Sub</h2>"), std::string::npos);
 }
 
 TEST(PrintableJoin, WordRouteBreaksAfterEveryFileAndTakesTheFirstTitle)
