@@ -162,7 +162,8 @@ public:
         if (folder.empty()) {
             folder = ".";
         }
-        std::string pattern = (std::filesystem::absolute(folder, error) / ".tarvello-join-XXXXXX.htm").string();
+        std::string pattern =
+            (std::filesystem::absolute(folder, error).lexically_normal() / ".tarvello-join-XXXXXX.htm").string();
         fd_ = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
         if (fd_ < 0) {
             throw std::runtime_error("Cannot write the document to print in \"" + folder.string() +

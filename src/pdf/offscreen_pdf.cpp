@@ -25,7 +25,7 @@ QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds 
     page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
 
     QEventLoop loop;
-    enum class State { Loading, Loaded, LoadFailed, Printed, Ended } state = State::Loading;
+    enum class State { Loading, Loaded, LoadFailed, Ended } state = State::Loading;
     QObject::connect(page.get(), &QWebEnginePage::loadFinished, &loop, [&](bool ok) {
         if (state == State::Loading) {
             state = ok ? State::Loaded : State::LoadFailed;
@@ -43,14 +43,14 @@ QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds 
     page->load(QUrl::fromLocalFile(QString::fromStdString(htmlPath)));
     loop.exec();
     limit.stop();
-    const std::string what = "The document \"" + htmlPath + "\"";
+    const std::string what = "\"" + htmlPath + "\"";
     switch (state) {
     case State::Loading:
-        throw std::runtime_error(what + " did not finish loading within " +
+        throw std::runtime_error("The document " + what + " did not finish loading within " +
                                  std::to_string(std::chrono::duration_cast<std::chrono::seconds>(loadLimit).count()) +
                                  " seconds.");
     case State::LoadFailed:
-        throw std::runtime_error(what + " could not be loaded.");
+        throw std::runtime_error("The document " + what + " could not be loaded.");
     case State::Ended:
         throw std::runtime_error("The browser engine stopped while loading " + what + ".");
     default:
@@ -58,12 +58,20 @@ QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds 
     }
 
     QByteArray pdf;
+    bool printed = false;
     PrintPageToPdf(*page, [&](const QByteArray& data) {
         pdf = data;
-        state = State::Printed;
+        printed = true;
         loop.quit();
     });
     loop.exec();
+    if (!printed) {
+        // The page's process ended while printing. The engine never answers the print then, and a page
+        // destroyed at once takes the engine down with it (Qt WebEngine 6.4, measured); given two seconds
+        // to settle, it goes quietly.
+        QTimer::singleShot(std::chrono::seconds(2), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     page.reset();
     if (state == State::Ended) {
         throw std::runtime_error("The browser engine stopped while printing " + what + ".");

@@ -11,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <stdexcept>
@@ -41,6 +42,7 @@ PrintCommands::PrintCommands(QWidget& window, QWebEngineView& view, platform::Pl
     window.addAction(print_);
     connect(exportPdf_, &QAction::triggered, this, &PrintCommands::mnuExportPdf_Click);
     connect(print_, &QAction::triggered, this, &PrintCommands::mnuPrint_Click);
+    connect(view.page(), &QWebEnginePage::renderProcessTerminated, this, &PrintCommands::PageProcessEnded);
 }
 
 PrintCommands::~PrintCommands() = default;
@@ -51,9 +53,19 @@ void PrintCommands::AddTo(QMenu& menu, QAction* before)
     menu.insertAction(before, print_);
 }
 
+void PrintCommands::PageProcessEnded()
+{
+    if (running_) {
+        const char* handler = runningHandler_;
+        End();
+        reporter_.Report({"The browser engine stopped while printing the document.", "Form2", handler, 0, {}});
+    }
+}
+
 void PrintCommands::Begin()
 {
     running_ = true;
+    ++run_;
     pointer_.SetPointer(MousePointer::Busy);
     progress_ = new QProgressDialog(QStringLiteral("Making the PDF..."), QString(), 0, 0, &window_);
     progress_->setWindowTitle(QStringLiteral("Tarvello"));
@@ -101,8 +113,12 @@ void PrintCommands::mnuExportPdf_Click()
     if (!steps.Run(106, [&] { file = std::make_shared<ReplacementFile>(outputPath); })) {
         return;
     }
+    runningHandler_ = "mnuExportPdf_Click";
     Begin();
-    pdf::PrintPageToPdf(*view_.page(), [this, file](const QByteArray& pdf) {
+    pdf::PrintPageToPdf(*view_.page(), [this, file, run = run_](const QByteArray& pdf) {
+        if (run != run_ || !running_) {
+            return; // the command ended already
+        }
         HandlerSteps written(reporter_, "Form2", "mnuExportPdf_Click", FailurePolicy::ReportAndGoOn);
         const bool done = written.Run(108, [&] {
             if (pdf.isEmpty()) {
@@ -132,10 +148,14 @@ void PrintCommands::mnuPrint_Click()
     if (dialog.exec() != QDialog::Accepted) {
         return;
     }
+    runningHandler_ = "mnuPrint_Click";
     Begin();
     connect(
         &view_, &QWebEngineView::printFinished, this,
-        [this](bool printed) {
+        [this, run = run_](bool printed) {
+            if (run != run_ || !running_) {
+                return; // the command ended already
+            }
             End();
             if (!printed) {
                 reporter_.Report({"The document could not be printed.", "Form2", "mnuPrint_Click", 102, {}});

@@ -51,6 +51,8 @@ Q_SIGNALS:
 private:
     void Begin();
     void End();
+    // The view's page process ended: a command that is running gets no answer and fails.
+    void PageProcessEnded();
 
     QWidget& window_;
     QWebEngineView& view_;
@@ -62,6 +64,8 @@ private:
     QProgressDialog* progress_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
     bool running_ = false;
+    const char* runningHandler_ = ""; // the handler of the command that runs, for its report
+    int run_ = 0;                     // counts the commands begun, so a late answer to an ended one is dropped
 };
 
 } // namespace tarvello
