@@ -1,6 +1,10 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures the join on generated pages: parse-only (the HTML parser building a document from UTF-8)
 // against the whole job (read, decode, parse, serialize the body, parse it again in the result's body,
-// serialize, fix up, write), in MB/s of input and files/s, the median of several runs.
+// serialize, fix up, write), in MB/s of input and files/s, the median of several runs. Then the time of
+// both for documents nested far deeper than browsers build trees.
 //
 //     tarvello_join_bench [RUNS]
 
@@ -142,11 +146,12 @@ Timing TimeIt(int runs, const std::function<void()>& work)
 }
 
 // The whole job of the command line with a given number of jobs, writing to a file.
-Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs)
+Timing TimeJob(int runs, const std::vector<std::string>& paths, unsigned jobs, bool keepLook = false)
 {
     const fs::path output = fs::temp_directory_path() / "tarvello-bench-output.html";
     tarvello::join::StreamingJoinSettings settings;
     settings.engine.jobs = jobs;
+    settings.options.keepLook = keepLook;
     const Timing timing = TimeIt(runs, [&] {
         std::ofstream out(output, std::ios::binary | std::ios::trunc);
         tarvello::join::JoinFiles(
@@ -185,6 +190,31 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
     std::snprintf(label, sizeof label, "whole job, %u jobs", processors);
     line(label, all);
     std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
+    const Timing look = TimeJob(runs, paths, processors, true);
+    std::snprintf(label, sizeof label, "keep-look, %u jobs", processors);
+    line(label, look);
+    std::printf("  keep-look against the plain job: %.0f%% of its speed (wall), %.0f%% (processor)\n",
+                100.0 * all.wall / look.wall, 100.0 * all.cpu / look.cpu);
+}
+
+void MeasureDeep(const char* name, const fs::path& path, const std::string& page, int runs)
+{
+    const Timing parse = TimeIt(runs, [&] { const auto document = tarvello::engine::HtmlDocument::Parse(page); });
+    const Timing job = TimeIt(runs, [&] {
+        size_t written = 0;
+        tarvello::join::JoinFiles({path.string()}, [&](std::string_view piece) { written += piece.size(); });
+    });
+    std::printf("%s: parse-only %.2f s, whole job %.2f s (wall clock)\n", name, parse.wall, job.wall);
+}
+
+std::string Repeat(const std::string& text, int times)
+{
+    std::string out;
+    out.reserve(text.size() * static_cast<size_t>(times));
+    for (int k = 0; k < times; ++k) {
+        out += text;
+    }
+    return out;
 }
 
 } // namespace
@@ -222,6 +252,12 @@ int main(int argc, char** argv)
     Measure("one 20 MB page", bigPath, big, runs);
     const Timing word = TimeJob(runs, wordPaths, 0);
     std::printf("Word route: 100 files of about 50 KB in %.2f s wall, %.2f s processor\n", word.wall, word.cpu);
+    const std::string divs = Repeat("<div>", 100000) + "deep";
+    const std::string spans = Repeat("<span>", 1000000) + "deep";
+    std::ofstream(folder / "divs.html", std::ios::binary) << divs;
+    std::ofstream(folder / "spans.html", std::ios::binary) << spans;
+    MeasureDeep("100,000 nested <div>", folder / "divs.html", divs, runs);
+    MeasureDeep("1,000,000 nested <span>", folder / "spans.html", spans, runs);
     if (std::getenv("TARVELLO_BENCH_KEEP") == nullptr) {
         fs::remove_all(folder);
     }

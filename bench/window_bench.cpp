@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Measures "Start Joining" in the real windows on the offscreen platform against the command line's driver
 // of the same job on the same list: the time from the click to the preview window, the time until the web
 // view has rendered the result, and the longest the event loop went without turning (a timer ticks every

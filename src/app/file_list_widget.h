@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "filelist/file_list_view.h"
@@ -36,6 +39,7 @@ public:
     void EntriesInserted(int position, int count) override;
     void EntriesRemoved(int position, int count) override;
     void EntryChanged(int position) override;
+    void EntriesRearranged(int count) override;
     void SelectionChanged(int position) override;
     void EnsureVisible(int position) override;
     int HitTest(int x, int y) override;

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/failure_report.h"
@@ -20,6 +23,10 @@
 #include <string>
 #include <vector>
 
+class QAction;
+class QMenu;
+class QMenuBar;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 
@@ -29,9 +36,10 @@ class FileListWidget;
 class Form2;
 class Splash;
 
-// The main window: the file list, the buttons that fill, order and join it, and the progress bar.
-// It owns its controls and turns their events into the handlers below; the work behind each handler lives
-// with the list, the join or the preview.
+// The main window: the menu bar, and below it the file list, the buttons that fill, order and join it, and the
+// progress bar. It owns its controls and turns their events into the handlers below; the work behind each
+// handler lives with the list, the join or the preview. Every menu item runs the handler of its button, and
+// the list's context menu holds the same items.
 class Form1 final : public QWidget, public platform::WindowPointer, private join::JoinWindows {
     Q_OBJECT
 
@@ -61,6 +69,14 @@ public:
     void ListView1_MouseMove(int x, int y);
     void ListView1_MouseUp();
     void Form_Unload();
+    // Menu items without a button of their own.
+    void SortByName_Click();
+    void ReverseOrder_Click();
+    void About_Click();
+    // The list's context menu (right button or the menu key), at a point of the list's viewport.
+    void ListView1_ContextMenu(const QPoint& at);
+    // The files and folders named on the command line, added once the window has loaded.
+    void OpenStartupPaths(const std::vector<std::string>& paths);
 
     // WindowPointer: 0 default arrow, 11 busy, 99 the hand image (the arrow when there is none).
     platform::MousePointer Pointer() const override { return pointer_->Get(); }
@@ -69,15 +85,18 @@ public:
     FileList& Files() { return fileList_; }
     MainWindowContext& Context() { return context_; }
     FileListWidget& ListView1() { return *listView1_; }
+    QMenuBar& MenuBar1() { return *menuBar1_; }
+    QMenu& ListView1Menu() { return *listView1Menu_; }
     QPushButton& PushButton(int number);
     QProgressBar& ProgressBar1() { return *progressBar1_; }
     bool HasHandPointer() const { return pointer_->HasCustomImage(); }
     ListDrag& Drag() { return drag_; }
     // The preview window, once the first join has made it.
     Form2* PreviewWindow() { return form2_.get(); }
-    // What the next join does beyond appending every file's body.
+    // What the next join does beyond appending every file's body: the "Join" menu's check items, remembered in
+    // the settings (read by Form_Load, written when the user changes one).
     const join::JoinOptions& JoinOptions() const { return joinOptions_; }
-    void SetJoinOptions(const join::JoinOptions& options) { joinOptions_ = options; }
+    void SetJoinOptions(const join::JoinOptions& options);
     Splash& SplashWindow() { return *splash_; }
 
 protected:
@@ -90,10 +109,12 @@ private:
     std::string Text3() override;
     void SetText2(const std::string& text) override;
     void ShowPreviewWindow() override;
+    void SetDocumentFolder(const std::string& folder) override;
     void HideMainWindow() override;
     Form2& LoadedPreviewWindow();
 
     void CreateControls();
+    void CreateMenus();
     void ConnectHandlers();
     void SetListDragPointer(bool dragPointer);
 
@@ -110,6 +131,10 @@ private:
     join::JoinOptions joinOptions_;
     std::unique_ptr<Form2> form2_;
 
+    QMenuBar* menuBar1_ = nullptr;
+    QWidget* surface_ = nullptr; // holds the controls below the menu bar, in their designed geometry
+    QMenu* listView1Menu_ = nullptr;
+    std::vector<QAction*> optionItems_; // parallel to JoinOptionItems
     FileListWidget* listView1_ = nullptr;
     QPushButton* pushButton1_ = nullptr;
     QPushButton* pushButton2_ = nullptr;

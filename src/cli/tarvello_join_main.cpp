@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // tarvello-join: joins HTML files from the command line as "Start Joining" does, and writes the joined
 // document to a file or to standard output.
 
@@ -35,6 +38,12 @@ the body of one blank document, as Tarvello's "Start Joining" does.
       --page-breaks    start each file on a new page in print
       --toc            put a table of contents with each file and its headings at the top
   -j, --jobs N         prepare N files at once (default: one per processor)
+      --keep-look      keep each file's look: every file becomes a part of the document with its own
+                       style sheets, which apply to that part only; relative addresses are written for
+                       where OUTPUT lies (or the current folder); links between the files and ids work
+                       inside the document
+      --embed          put the pictures, fonts and SVG the document shows inside it (data: addresses,
+                       at most 16 MB each), so that the document alone shows them anywhere
   -                    read the list of files from standard input, one path per line
   --help               show this help and exit
   --version            show the version and exit
@@ -287,6 +296,10 @@ int main(int argc, char** argv)
             settings.options.pageBreaks = true;
         } else if (arg == "--toc") {
             settings.options.tableOfContents = true;
+        } else if (arg == "--keep-look") {
+            settings.options.keepLook = true;
+        } else if (arg == "--embed") {
+            settings.options.embed = true;
         } else if (arg == "--") {
             noMoreOptions = true;
         } else if (arg == "-o" || arg == "--output") {
@@ -328,6 +341,10 @@ int main(int argc, char** argv)
     // A file size limit makes a write fail (and be reported) instead of ending the program half-way.
     std::signal(SIGXFSZ, SIG_IGN);
     pdf = pdf || IsPdfName(output);
+    if (!output.empty()) {
+        const size_t slash = output.rfind('/');
+        settings.documentFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+    }
     std::optional<Output> out;
     std::optional<DocumentFile> document; // the HTML that is printed, for a PDF
     try {
@@ -338,6 +355,10 @@ int main(int argc, char** argv)
     } catch (const std::exception& failure) {
         std::cerr << "tarvello-join: " << failure.what() << "\n";
         return 2;
+    }
+    if (document) {
+        // The printed document's relative addresses lead from where it is written.
+        settings.documentFolder = std::filesystem::path(document->Path()).parent_path().string();
     }
     RemoveOnStop(0, out->NewFilePath());
     if (document) {

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/temporary_folder.h"
 
 #include "platform/environment.h"
@@ -22,7 +25,7 @@ std::string TemporaryFolder(platform::Environment& environment)
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }
-    const std::string folder = base + "/tarvello-" + std::to_string(::getuid());
+    std::string folder = base + "/tarvello-" + std::to_string(::getuid());
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         throw std::runtime_error("Cannot make the temporary folder \"" + folder + "\": " + std::strerror(errno) + ".");
     }

@@ -1,7 +1,11 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_document.h"
 #include "core/ascii.h"
 
 #include "engine/myhtml_access.h"
+#include "engine/tree_builder_session.h"
 
 #include <algorithm>
 #include <array>
@@ -13,11 +17,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // How long one piece of input may keep the parser busy before the pieces get smaller, so that the
-// limits are checked often even where the parser slows down (deep nesting makes it quadratic).
+// limits are checked often even where the parser slows down (some inputs take time quadratic in their
+// length, in browsers too: each end tag that matches no open element looks through all of them).
 constexpr auto PieceBudget = std::chrono::milliseconds(50);
 constexpr size_t LargestPiece = size_t{2} * 1024 * 1024;
-// At most this many tags in one piece: deep nesting makes each tag slower, and a piece that goes from
-// shallow to deep within itself would otherwise run far past its budget.
+// At most this many tags in one piece: such inputs make each tag slower, and a piece that goes from fast
+// to slow within itself would otherwise run far past its budget.
 constexpr size_t MostTagsPerPiece = size_t{32} * 1024;
 constexpr size_t SmallestPiece = 256;
 
@@ -246,6 +251,7 @@ struct HtmlDocument::Impl {
     // plainly between tags: right after a complete tag and right before the next one.
     void Feed(const ParseLimits& limits)
     {
+        const TreeBuilderSession session(tree);
         const std::string_view text(source);
         const size_t noSplitFrom = FindNoCase(text, "<plaintext");
         size_t piece = limits.pieceSize != 0 ? limits.pieceSize : size_t{16} * 1024;

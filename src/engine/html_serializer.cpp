@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_serializer.h"
 
 #include "engine/attribute_filter.h"
@@ -80,6 +83,25 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
     out += '>';
 }
 
+// A start tag with attributes as a filter left them.
+void AppendStartTag(std::string& out, myhtml_tree_node_t* node, const std::vector<HtmlAttribute>& attributes)
+{
+    out += '<';
+    AppendLocalName(out, node);
+    for (const HtmlAttribute& attribute : attributes) {
+        out += ' ';
+        if (!attribute.prefix.empty()) {
+            out += attribute.prefix;
+            out += ':';
+        }
+        out += attribute.localName;
+        out += "=\"";
+        AppendEscaped(out, attribute.value, true);
+        out += '"';
+    }
+    out += '>';
+}
+
 void AppendEndTag(std::string& out, const myhtml_tree_node_t* node)
 {
     out += "</";
@@ -101,36 +123,65 @@ void AppendNodeText(std::string& out, myhtml_tree_node_t* node, bool raw)
     }
 }
 
+// What Open wrote of a node: its start tag, after which its children follow and then its end tag; or all
+// of it (a text, a comment, a void element, or what a filter wrote in its place).
+enum class Opened { Start, Whole };
+
 // Writes what belongs before a node's children: the start tag, or the whole of a childless node.
-// Returns true when the node's children are to be written next.
-bool Open(std::string& out, myhtml_tree_node_t* node)
+Opened Open(std::string& out, myhtml_tree_node_t* node, SerializationFilter* filter)
 {
     switch (node->tag_id) {
     case MyHTML_TAG__TEXT:
+        if (filter != nullptr) {
+            if (const auto text = filter->Text(HtmlNode(node))) {
+                if (HoldsRawText(node->parent)) {
+                    out += *text;
+                } else {
+                    AppendEscaped(out, *text, false);
+                }
+                return Opened::Whole;
+            }
+        }
         AppendNodeText(out, node, HoldsRawText(node->parent));
-        return false;
+        return Opened::Whole;
     case MyHTML_TAG__COMMENT:
         out += "<!--";
         AppendNodeText(out, node, true);
         out += "-->";
-        return false;
+        return Opened::Whole;
     case MyHTML_TAG__DOCTYPE: {
         const char* name = node->tree->doctype.attr_name;
         out += "<!DOCTYPE ";
         out += name == nullptr ? "" : name;
         out += '>';
-        return false;
+        return Opened::Whole;
     }
     case MyHTML_TAG__UNDEF:
-        return true;
+        return Opened::Start;
     default:
-        AppendStartTag(out, node);
-        return !SerializesAsVoid(node);
+        if (filter != nullptr) {
+            std::vector<HtmlAttribute> attributes;
+            ForEachDomAttribute(node, [&](const DomAttribute& attribute) {
+                attributes.push_back(
+                    {std::string(attribute.prefix), std::string(attribute.localName), std::string(attribute.value)});
+            });
+            if (const auto replacement = filter->Element(HtmlNode(node), attributes)) {
+                out += *replacement;
+                return Opened::Whole;
+            }
+            AppendStartTag(out, node, attributes);
+        } else {
+            AppendStartTag(out, node);
+        }
+        return SerializesAsVoid(node) ? Opened::Whole : Opened::Start;
     }
 }
 
 void Close(std::string& out, myhtml_tree_node_t* node, const AppendedContent& appended)
 {
+    if (node == nullptr) {
+        return;
+    }
     if (appended.element.Raw() == node) {
         out += appended.html;
     }
@@ -149,10 +200,11 @@ void CloseScope(std::string& out, myhtml_tree_node_t* scope, const AppendedConte
 }
 
 // Writes the children of scope (and scope itself when withScope), depth first without recursion.
-void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope)
+void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& appended, bool withScope,
+          SerializationFilter* filter = nullptr)
 {
     if (withScope) {
-        if (!Open(out, scope)) {
+        if (Open(out, scope, filter) == Opened::Whole) {
             return;
         }
     }
@@ -162,12 +214,12 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
         return;
     }
     for (;;) {
-        if (Open(out, node) && node->child != nullptr) {
+        const Opened opened = Open(out, node, filter);
+        if (opened == Opened::Start && node->child != nullptr) {
             node = node->child;
             continue;
         }
-        if (node->tag_id != MyHTML_TAG__TEXT && node->tag_id != MyHTML_TAG__COMMENT &&
-            node->tag_id != MyHTML_TAG__DOCTYPE && !SerializesAsVoid(node)) {
+        if (opened == Opened::Start) {
             Close(out, node, appended); // an element without children
         }
         while (node->next == nullptr) {
@@ -239,6 +291,13 @@ void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& a
 {
     if (node) {
         Walk(node.Raw(), out, appended, false);
+    }
+}
+
+void SerializeChildren(HtmlNode node, std::string& out, SerializationFilter& filter)
+{
+    if (node) {
+        Walk(node.Raw(), out, {}, false, &filter);
     }
 }
 

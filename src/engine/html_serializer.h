@@ -1,6 +1,10 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "engine/html_node.h"
+#include "engine/serialization_filter.h"
 
 #include <string>
 #include <string_view>
@@ -17,6 +21,9 @@ struct AppendedContent {
 // The HTML serialization of a node's children ("innerHTML"), written exactly as the HTML Standard's
 // fragment serializing algorithm does for a document with scripting enabled. Iterative: any depth.
 void SerializeChildren(HtmlNode node, std::string& out, const AppendedContent& appended = {});
+
+// The same, with what the filter changes.
+void SerializeChildren(HtmlNode node, std::string& out, SerializationFilter& filter);
 
 // The serialization of the node itself and its descendants ("outerHTML").
 void SerializeNode(HtmlNode node, std::string& out, const AppendedContent& appended = {});

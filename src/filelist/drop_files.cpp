@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/drop_files.h"
 
 #include "core/handler_steps.h"
@@ -27,9 +30,9 @@ bool IsDroppedFolder(const std::string& path)
     throw std::runtime_error("Cannot read the attributes of " + path + ": " + std::strerror(error) + ".");
 }
 
-} // namespace
-
-void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths)
+// Appends the paths in their order: a file as it stands, a folder's tree by the pattern. The steps of a drop.
+void AddPaths(MainWindowContext& context, const std::vector<std::string>& paths, const std::string& pattern,
+              const char* handler)
 {
     if (paths.empty()) {
         return;
@@ -38,7 +41,7 @@ void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths
     if (!scope.Acquired()) {
         return;
     }
-    HandlerSteps steps(context.reporter, "Form1", "ListView1_OLEDragDrop", FailurePolicy::ReportAndGoOn);
+    HandlerSteps steps(context.reporter, "Form1", handler, FailurePolicy::ReportAndGoOn);
     const auto doEvents = [&] { context.platform.eventLoop.DoEvents(); };
 
     steps.Run(100, [&] { context.pointer.SetPointer(platform::MousePointer::Busy); });
@@ -59,7 +62,7 @@ void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths
                 steps.Run(110, [&] { folder = entry.substr(0, entry.size() - 1); });
                 // New for every folder: a folder whose listing fails has no names, never the previous folder's.
                 std::vector<std::string> names;
-                steps.Run(112, [&] { names = ListFiles(folder, "*.*"); });
+                steps.Run(112, [&] { names = ListFiles(folder, pattern); });
                 for (const auto& name : names) {
                     if (steps.Test(114, [&] { return !name.starts_with('~'); })) {
                         std::string file;
@@ -78,6 +81,18 @@ void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths
         }
     }
     steps.Run(122, [&] { context.pointer.SetPointer(platform::MousePointer::Default); });
+}
+
+} // namespace
+
+void DropPaths(MainWindowContext& context, const std::vector<std::string>& paths)
+{
+    AddPaths(context, paths, "*.*", "ListView1_OLEDragDrop");
+}
+
+void AddStartupPaths(MainWindowContext& context, const std::vector<std::string>& paths)
+{
+    AddPaths(context, paths, std::string("*.") + DefaultExtension, "CommandLine");
 }
 
 } // namespace tarvello

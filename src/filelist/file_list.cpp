@@ -1,7 +1,12 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/file_list.h"
 
 #include "filelist/file_list_view.h"
+#include "filelist/natural_path_order.h"
 
+#include <numeric>
 #include <stdexcept>
 
 namespace tarvello {
@@ -153,9 +158,45 @@ int FileList::HitTest(int x, int y) const
     return view_ != nullptr ? view_->HitTest(x, y) : 0;
 }
 
-} // namespace tarvello
+void FileList::SortByName(const NaturalPathOrder& order)
+{
+    CheckUnlocked();
+    Rearrange(order.SortedPositions(entries_));
+}
 
-namespace tarvello {
+void FileList::Reverse()
+{
+    CheckUnlocked();
+    std::vector<std::size_t> positions(entries_.size());
+    std::iota(positions.rbegin(), positions.rend(), std::size_t{0});
+    Rearrange(positions);
+}
+
+void FileList::Rearrange(const std::vector<std::size_t>& positions)
+{
+    std::vector<std::string> entries;
+    std::vector<EntryId> ids;
+    entries.reserve(positions.size());
+    ids.reserve(positions.size());
+    int selected = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        entries.push_back(std::move(entries_[positions[i]]));
+        ids.push_back(ids_[positions[i]]);
+        if (static_cast<int>(positions[i]) + 1 == selected_) {
+            selected = static_cast<int>(i) + 1;
+        }
+    }
+    entries_ = std::move(entries);
+    ids_ = std::move(ids);
+    selected_ = selected;
+    if (view_ != nullptr) {
+        view_->EntriesRearranged(Count());
+        view_->SelectionChanged(selected_);
+        if (selected_ != 0) {
+            view_->EnsureVisible(selected_);
+        }
+    }
+}
 
 FileList::EntryId FileList::IdAt(int position) const
 {

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/listed_files.h"
@@ -9,6 +12,7 @@
 namespace tarvello {
 
 class FileListView;
+class NaturalPathOrder;
 
 // The ordered list of input files. An entry is only its text, the path exactly as it was added; duplicates
 // are allowed and the list is never sorted. Positions count from 1. Operations on a position that does not
@@ -40,6 +44,11 @@ public:
     // The entry under a point in list coordinates; 0 when none (or when nothing shows the list).
     int HitTest(int x, int y) const;
 
+    // "Sort by Name" and "Reverse Order": the whole list rearranged in one step. Every entry keeps its text and
+    // its handle, and the selected entry stays selected where it lands. The list is never sorted unless asked.
+    void SortByName(const NaturalPathOrder& order);
+    void Reverse();
+
     // While locked (a join reads the list) every change throws with a plain description.
     void SetLocked(bool locked) override { locked_ = locked; }
     bool Locked() const override { return locked_; }
@@ -57,6 +66,8 @@ public:
 private:
     void CheckPosition(int position) const;
     void CheckUnlocked() const;
+    // Puts the entry at positions[i] (0-based) at place i, then tells the view.
+    void Rearrange(const std::vector<std::size_t>& positions);
 
     std::vector<std::string> entries_;
     std::vector<EntryId> ids_; // parallel to entries_

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 namespace tarvello {
@@ -9,6 +12,13 @@ public:
     virtual void EntriesInserted(int position, int count) = 0;
     virtual void EntriesRemoved(int position, int count) = 0;
     virtual void EntryChanged(int position) = 0;
+    // Every entry of the list (count in all) may have a new text: the list was rearranged as a whole.
+    virtual void EntriesRearranged(int count)
+    {
+        for (int position = 1; position <= count; ++position) {
+            EntryChanged(position);
+        }
+    }
     virtual void SelectionChanged(int position) = 0;
     virtual void EnsureVisible(int position) = 0;
     // The entry under a point in list coordinates, 0 over empty space.

@@ -1,7 +1,11 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/browser_route.h"
 
 #include "join/file_outline.h"
 #include "join/joined_document.h"
+#include "join/part_job.h"
 #include "join/table_of_contents.h"
 
 #include <optional>
@@ -29,6 +33,33 @@ std::string PartOpening(const std::string& anchor, bool newPage)
     return opening + ">";
 }
 
+// A new page in print for a part that keeps its look: the break goes on the part's own wrapper, which
+// already carries the part's anchor, through a rule that outweighs the part's own rules for its <html>
+// (those are aimed at the wrapper without specificity).
+std::string KeptLookPageBreak(const std::string& anchor)
+{
+    return "<style>#" + anchor + "{break-before:page}</style>";
+}
+
+// The problems the job worked around in one part: to the context's note, or else reported as a failure.
+void HandNotes(PartJob& parts, size_t index, const std::string& path, const BrowserRouteContext& context)
+{
+    const std::vector<std::string> notes = parts.TakeNotes(index);
+    if (context.note) {
+        for (const std::string& note : notes) {
+            context.note(path, note);
+        }
+        return;
+    }
+    if (!notes.empty()) {
+        std::string text;
+        for (const std::string& note : notes) {
+            text += (text.empty() ? "" : "\n") + note;
+        }
+        throw std::runtime_error(text);
+    }
+}
+
 } // namespace
 
 void RunBrowserRoute(BrowserRouteContext& context)
@@ -40,6 +71,8 @@ void RunBrowserRoute(BrowserRouteContext& context)
     const bool anyOption = AnyOptionOn(options);
     const bool inParts = options.pageBreaks || options.tableOfContents;
     JoinedDocument document(context.write);
+    const bool keepLook = options.keepLook;
+    const bool rewritten = keepLook || options.embed;
     if (!anyOption) {
         steps.Run(152, [&] { document.Begin(); });
     }
@@ -64,14 +97,36 @@ void RunBrowserRoute(BrowserRouteContext& context)
                 reserved.insert(reserved.end(), outline.reservedIds.begin(), outline.reservedIds.end());
             }
             anchors = PartAnchors::Avoiding(reserved);
+            if (keepLook) {
+                anchors = anchors->WithKeptLookParts();
+            }
         });
     }
     // Each worker fills in only the facts of its own page, before the engine hands the page over.
     std::vector<PartFacts> facts(paths.size());
     const PartAnchors* headingAnchors = anchors ? &*anchors : nullptr;
+    std::optional<PartJob> parts;
+    if (rewritten) {
+        steps.Run(keepLook ? 152 : 158, [&] {
+            PartJobSettings settings;
+            settings.keepLook = keepLook;
+            settings.documentFolder = context.documentFolder;
+            settings.embed = options.embed;
+            settings.headingAnchors = anchors;
+            parts.emplace(paths, settings);
+            if (keepLook) {
+                parts->SurveyPages(context.engine, context.doEvents);
+            }
+        });
+    }
+    // Whether every part comes in the wrappers of a join that keeps each file's look.
+    const bool wrapped = keepLook && parts.has_value();
     engine::HtmlEngine engine(
         paths,
         [&](size_t index, const std::string& path, const engine::ParseLimits& limits) {
+            if (parts) {
+                return parts->Write(index, path, limits, &facts[index]);
+            }
             if (!anyOption) {
                 return PrepareForAppending(path, limits);
             }
@@ -83,8 +138,13 @@ void RunBrowserRoute(BrowserRouteContext& context)
     auto begin = [&] {
         steps.Run(152, [&] {
             begun = true;
-            document.Begin(WithTitle(BlankOpening(), anchors ? outlines.front().title : facts.front().title));
+            const std::string opening = wrapped ? parts->Opening() : BlankOpening();
+            document.Begin(WithTitle(opening, anchors ? outlines.front().title : facts.front().title));
             if (anchors) {
+                if (wrapped) {
+                    // The parts' wrappers set the body's margin to nothing; the table keeps a body's margin.
+                    document.Append("<style>:where(#" + anchors->Contents() + "){margin:8px}</style>");
+                }
                 document.Append(TableOfContentsHtml(outlines, paths, *anchors));
             }
         });
@@ -121,20 +181,45 @@ void RunBrowserRoute(BrowserRouteContext& context)
         if (!begun) {
             begin();
         }
-        if (inParts) {
-            // A part that shows nothing gets no page of its own: its break would leave a page empty.
-            const bool visible = !failed && facts[static_cast<size_t>(i - 1)].visible;
-            const bool newPage = options.pageBreaks && visible && shownBefore;
-            shownBefore = shownBefore || visible;
+        const size_t index = static_cast<size_t>(i - 1);
+        // A part that shows nothing gets no page of its own: its break would leave a page empty.
+        const bool visible = !failed && facts[index].visible;
+        const bool newPage = options.pageBreaks && visible && shownBefore;
+        shownBefore = shownBefore || visible;
+        if (wrapped) {
+            // The part's wrapper carries its anchor; a file that could not be joined keeps an empty anchor
+            // for the table of contents to lead to.
+            steps.Run(170, [&] {
+                if (failed) {
+                    if (anchors) {
+                        document.Append(PartOpening(PartPlan::AnchorId(index), false) + "</div>");
+                    }
+                    return;
+                }
+                if (newPage) {
+                    document.Append(KeptLookPageBreak(PartPlan::AnchorId(index)));
+                }
+                document.Append(*page);
+                HandNotes(*parts, index, paths[index], context);
+            });
+        } else if (inParts) {
             steps.Run(170, [&] {
                 document.Append(PartOpening(anchors ? anchors->Part(i) : std::string(), newPage));
                 if (!failed) {
                     document.Append(*page);
+                    if (parts) {
+                        HandNotes(*parts, index, paths[index], context);
+                    }
                 }
                 document.Append("</div>");
             });
         } else if (!failed) {
-            steps.Run(170, [&] { document.Append(*page); });
+            steps.Run(170, [&] {
+                document.Append(*page);
+                if (parts) {
+                    HandNotes(*parts, index, paths[index], context);
+                }
+            });
         }
         // One yield per file at least, so the window repaints its progress and stays responsive while
         // pages that were prepared ahead are appended one after another.
@@ -142,7 +227,7 @@ void RunBrowserRoute(BrowserRouteContext& context)
     }
 
     if (!begun && n == 0) {
-        steps.Run(152, [&] { document.Begin(); });
+        steps.Run(152, [&] { document.Begin(wrapped ? parts->Opening() : BlankOpening()); });
     }
     steps.Run(178, [&] { context.createJobFile(); });
     steps.Run(180, [&] {

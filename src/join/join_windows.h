@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include <string>
@@ -14,6 +17,10 @@ public:
     virtual std::string Text3() = 0;
     virtual void SetText2(const std::string& text) = 0;
     virtual void ShowPreviewWindow() = 0;
+    // The absolute folder from which the document's relative addresses lead to their files (a join that
+    // keeps each file's look writes them for the temporary folder, where the preview shows it); empty when
+    // they are the pages' own. Saving rewrites them for where the document is saved.
+    virtual void SetDocumentFolder(const std::string& folder) { (void)folder; }
     virtual void HideMainWindow() = 0;
 };
 

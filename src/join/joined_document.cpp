@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/joined_document.h"
 
 #include "engine/html_engine.h"
@@ -62,9 +65,12 @@ void JoinedDocument::Finish()
 
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits)
 {
-    const BlankDocument& blank = Blank();
-    std::string content = engine::BodyContent(engine::LoadHtmlFile(path, limits));
-    return engine::SerializedBodyFragment(std::move(content), blank.body, limits);
+    return AsAppended(engine::BodyContent(engine::LoadHtmlFile(path, limits)), limits);
+}
+
+std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits)
+{
+    return engine::SerializedBodyFragment(std::move(bodyContent), Blank().body, limits);
 }
 
 const std::string& BlankOpening()

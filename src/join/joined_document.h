@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "engine/html_document.h"
@@ -34,6 +37,9 @@ private:
 // document's body takes appended HTML (insertAdjacentHTML "beforeEnd") and serialized again. Runs on the
 // engine's worker threads. Throws with the reason when the file cannot be loaded.
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits);
+
+// The second half of that: a body's content serialized as the blank document's body takes it.
+std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits);
 
 // The blank document up to the end of its body's content.
 const std::string& BlankOpening();

@@ -15,9 +15,16 @@ PartAnchors PartAnchors::Avoiding(const std::vector<std::string>& reservedIds)
     return PartAnchors(prefix);
 }
 
+PartAnchors PartAnchors::WithKeptLookParts() const
+{
+    PartAnchors anchors = *this;
+    anchors.partPrefix_ = std::string(Stem) + "-part-";
+    return anchors;
+}
+
 std::string PartAnchors::Part(int position) const
 {
-    return prefix_ + "part-" + std::to_string(position);
+    return partPrefix_ + std::to_string(position);
 }
 
 std::string PartAnchors::Heading(int position, int heading) const

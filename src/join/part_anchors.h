@@ -20,6 +20,10 @@ public:
     // Anchors that no id in `reservedIds` (the inputs' ids that begin with Stem) begins with.
     static PartAnchors Avoiding(const std::vector<std::string>& reservedIds);
 
+    // The same anchors, except that a part's is the id of the wrapper a join that keeps each file's look
+    // gives it: "tarvello-part-3" whatever the stem (that join renames any id of an input that has the name).
+    PartAnchors WithKeptLookParts() const;
+
     std::string Part(int position) const;                 // position from 1, in list order
     std::string Heading(int position, int heading) const; // heading from 1, in the file's order
     std::string Contents() const;
@@ -27,9 +31,11 @@ public:
 private:
     explicit PartAnchors(std::string prefix)
         : prefix_(std::move(prefix))
+        , partPrefix_(prefix_ + "part-")
     {}
 
     std::string prefix_;
+    std::string partPrefix_;
 };
 
 } // namespace tarvello::join

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/start_joining.h"
 
 #include "core/handler_steps.h"
@@ -5,6 +8,10 @@
 #include "core/temporary_folder.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
+#include "join/part_documents.h"
+
+#include <optional>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -61,12 +68,36 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     }
 
     std::string jobFile;
-    steps.Run(102, [&] { jobFile = TemporaryFolder(context.platform.environment) + "/join.html"; });
+    std::string documentFolder;
+    steps.Run(102, [&] {
+        jobFile = TemporaryFolder(context.platform.environment) + "/join.html";
+        documentFolder = TemporaryFolder(context.platform.environment);
+    });
     steps.Run(106, busy);
     const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
     if (steps.Test(122, [&] { return wordFlag; })) {
-        WordRouteContext route{steps, list, word, jobFile, progress, busy, options};
+        // With the options, the word processor joins each file written as a part of its own.
+        std::optional<PartDocuments> parts;
+        if (options.keepLook || options.embed) {
+            steps.Run(124, [&] { parts.emplace(list, options, documentFolder, engineSettings, doEvents); });
+        }
+        WordRouteContext route{steps,    parts ? static_cast<const ListedFiles&>(*parts) : list,
+                               word,     jobFile,
+                               progress, busy,
+                               options,  parts ? &list : nullptr};
         RunWordRoute(route);
+        if (parts && !parts->Notes().empty()) {
+            steps.Run(148, [&] {
+                std::string text;
+                for (const auto& [path, note] : parts->Notes()) {
+                    text += text.empty() ? "" : "\n";
+                    text += path;
+                    text += ": ";
+                    text += note;
+                }
+                throw std::runtime_error(text);
+            });
+        }
     } else {
         std::string document;
         BrowserRouteContext route{steps,
@@ -77,7 +108,11 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
                                   [&] { WriteTextFile(jobFile, std::string()); },
                                   [&] { WriteTextFile(jobFile, document); },
                                   engineSettings,
-                                  options};
+                                  options,
+                                  // The preview shows the document from the temporary folder; saving
+                                  // rewrites its addresses for where it is saved.
+                                  documentFolder,
+                                  {}};
         RunBrowserRoute(route);
     }
 
@@ -85,7 +120,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         std::string joinResult;
         steps.Run(186, [&] { joinResult = engine::ReadWholeFile(jobFile); });
         steps.Run(188, [&] { windows.SetText3(joinResult); });
-        steps.Run(190, [&] { windows.SetText2(windows.Text3()); });
+        steps.Run(190, [&] {
+            windows.SetText2(windows.Text3());
+            windows.SetDocumentFolder(options.keepLook ? documentFolder : std::string());
+        });
         steps.Run(192, [&] { windows.ShowPreviewWindow(); });
         steps.Run(194, [&] { windows.HideMainWindow(); });
         steps.Run(196, [&] { DeleteFiles(jobFile); });

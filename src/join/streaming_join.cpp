@@ -1,9 +1,13 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/streaming_join.h"
 
 #include "core/failure_report.h"
 #include "core/handler_steps.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
+#include "join/part_documents.h"
 #include "join/word_procedures.h"
 #include "join/word_route.h"
 #include "word/document_engine_factory.h"
@@ -70,6 +74,15 @@ private:
     std::string path_;
 };
 
+// The absolute folder the document will be shown from.
+std::string DocumentFolder(const StreamingJoinSettings& settings)
+{
+    std::error_code error;
+    return settings.documentFolder.empty()
+               ? std::filesystem::current_path(error).string()
+               : std::filesystem::absolute(settings.documentFolder, error).lexically_normal().string();
+}
+
 } // namespace
 
 std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
@@ -94,7 +107,21 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             word::InProcessClipboard clipboard;
             word::DocumentEngineFactory factory(clipboard);
             WordProcedures word(factory, [] {});
-            WordRouteContext route{steps, list, word, folder.Path() + "/join.html", progress, [] {}, settings.options};
+            std::optional<PartDocuments> parts;
+            if (settings.options.keepLook || settings.options.embed) {
+                parts.emplace(list, settings.options, DocumentFolder(settings), settings.engine, [] {});
+                for (const auto& [path, note] : parts->Notes()) {
+                    reporter.failures.push_back({path, note});
+                }
+            }
+            WordRouteContext route{steps,
+                                   parts ? static_cast<const ListedFiles&>(*parts) : list,
+                                   word,
+                                   folder.Path() + "/join.html",
+                                   progress,
+                                   [] {},
+                                   settings.options,
+                                   parts ? &list : nullptr};
             RunWordRoute(route);
             reporter.currentPath.clear();
             if (std::filesystem::exists(route.jobFilePath)) {
@@ -104,11 +131,20 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
             reporter.failures.push_back({std::string(), failure.what()});
         }
     } else {
-        BrowserRouteContext route{steps,           list,
-                                  [] {},           progress,
-                                  write,           [&] { reporter.currentPath.clear(); },
-                                  [] {},           settings.engine,
-                                  settings.options};
+        const std::string folder = DocumentFolder(settings);
+        BrowserRouteContext route{steps,
+                                  list,
+                                  [] {},
+                                  progress,
+                                  write,
+                                  [&] { reporter.currentPath.clear(); },
+                                  [] {},
+                                  settings.engine,
+                                  settings.options,
+                                  folder,
+                                  [&](const std::string& path, const std::string& note) {
+                                      reporter.failures.push_back({path, note});
+                                  }};
         RunBrowserRoute(route);
     }
     return reporter.failures;

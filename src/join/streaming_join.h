@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "engine/html_engine.h"
@@ -18,6 +21,9 @@ struct JoinFailure {
 
 struct StreamingJoinSettings {
     JoinOptions options;
+    // Where the document will be shown from, for "Keep Each File's Look": its relative addresses are
+    // written from this absolute folder. Empty: the current folder.
+    std::string documentFolder;
     engine::HtmlEngineSettings engine;
     // Called as file `position` (1-based) of `count` is begun.
     std::function<void(size_t position, size_t count, const std::string& path)> progress;

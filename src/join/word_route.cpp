@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "join/word_route.h"
 
 #include "core/ascii.h"
@@ -80,11 +83,12 @@ void RunWordRoute(WordRouteContext& context)
         }
         steps.Run(148, context.busy);
     }
-    if (AnyOptionOn(context.options) && list.Count() > 0) {
+    const ListedFiles& titled = context.listed != nullptr ? *context.listed : list;
+    if (AnyOptionOn(context.options) && titled.Count() > 0) {
         steps.Run(151, [&] {
             if (FileExists(context.jobFilePath)) {
                 const engine::ParseLimits limits{std::chrono::steady_clock::now() + std::chrono::seconds(60), {}};
-                AddTitle(context.jobFilePath, DocumentTitle(engine::LoadHtmlFile(list.PathAt(1), limits)));
+                AddTitle(context.jobFilePath, DocumentTitle(engine::LoadHtmlFile(titled.PathAt(1), limits)));
             }
         });
     }

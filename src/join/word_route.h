@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/handler_steps.h"
@@ -40,6 +43,9 @@ struct WordRouteContext {
     std::function<void(int position, int percent)> progress; // as file `position` (1-based) is begun
     std::function<void()> busy;                              // the busy pointer, where the job sets it
     JoinOptions options = {};
+    // The files as the user listed them, where `list` holds documents written in their place (the title is
+    // read from the first of them); null when `list` is that list.
+    const ListedFiles* listed = nullptr;
 };
 
 // Steps 124 to 150: every listed file copied and then pasted into the job file by the procedure its place

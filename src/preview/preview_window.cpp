@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/preview_window.h"
 
 #include "core/handler_steps.h"
@@ -15,6 +18,8 @@
 #include "preview/save_results.h"
 #include "preview/text_box_filler.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
@@ -59,7 +64,7 @@ Form2::Form2(platform::Platform& platform, QWidget& mainWindow, QWidget* parent)
     , reporter_(platform.messageBox)
 {
     setObjectName(QStringLiteral("Form2"));
-    setFixedSize(Pixels(8040), Pixels(9420));
+    CreateMenus();
     CreateControls();
 }
 
@@ -75,8 +80,17 @@ void Form2::CreateControls()
     profile_ = new QWebEngineProfile(this);
     profile_->setUrlRequestInterceptor(new pdf::LocalFileGuard(profile_));
 
+    // The menu bar (made first, so its height is known) sits above the designed client area; the controls keep their
+    // designed places on a surface of their own below it, and the window grows by the bar's height.
+    const int barHeight = menuBar1_->sizeHint().height();
+    menuBar1_->setGeometry(0, 0, Pixels(8040), barHeight);
+    surface_ = new QWidget(this);
+    surface_->setObjectName(QStringLiteral("Surface"));
+    surface_->setGeometry(0, barHeight, Pixels(8040), Pixels(9420));
+    setFixedSize(Pixels(8040), Pixels(9420) + barHeight);
+
     // The rendered page and the document text sit one above the other; the user may move the bar between them.
-    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_ = new QSplitter(Qt::Vertical, surface_);
     splitter_->setGeometry(TwipsRect(120, 120, 7800, 8640));
     splitter_->setChildrenCollapsible(false);
 
@@ -104,11 +118,11 @@ void Form2::CreateControls()
     });
 
     const QFont buttonFont = ArialBold(11.25);
-    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), this);
+    pushButton6_ = new QPushButton(QStringLiteral("Save Results"), surface_);
     pushButton6_->setObjectName(QStringLiteral("PushButton6"));
     pushButton6_->setGeometry(TwipsRect(3960, 8880, 3960, 405));
     pushButton6_->setFont(buttonFont);
-    pushButton8_ = new QPushButton(QStringLiteral("< Back"), this);
+    pushButton8_ = new QPushButton(QStringLiteral("< Back"), surface_);
     pushButton8_->setObjectName(QStringLiteral("PushButton8"));
     pushButton8_->setGeometry(TwipsRect(120, 8880, 3720, 405));
     pushButton8_->setFont(buttonFont);
@@ -118,32 +132,31 @@ void Form2::CreateControls()
     setTabOrder(webBrowser1_, text2_);
 
     printCommands_ = new PrintCommands(*this, *webBrowser1_, platform_, reporter_, *this);
-    CreateMenuBar();
+    printCommands_->AddTo(*mnuFile_, backSeparator_);
 
     pointer_ = new FormPointer(*this);
     pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
-    pointer_->WatchSurface([this] { Form_MouseMove(); });
+    pointer_->WatchSurface({surface_, menuBar1_}, [this] { Form_MouseMove(); });
     connect(pushButton6_, &QPushButton::clicked, this, &Form2::PushButton6_Click);
     connect(pushButton8_, &QPushButton::clicked, this, &Form2::PushButton8_Click);
 }
 
-void Form2::CreateMenuBar()
+void Form2::CreateMenus()
 {
-    // The bar sits above the designed client area: the controls keep their places below it and the window grows
-    // by the bar's height.
-    auto* bar = new QMenuBar(this);
-    bar->setObjectName(QStringLiteral("MenuBar1"));
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    file->setObjectName(QStringLiteral("mnuFile"));
-    printCommands_->AddTo(*file);
-    const int barHeight = bar->sizeHint().height();
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child != bar) {
-            child->move(child->x(), child->y() + barHeight);
-        }
-    }
-    bar->setGeometry(0, 0, width(), barHeight);
-    setFixedSize(width(), height() + barHeight);
+    menuBar1_ = new QMenuBar(this);
+    menuBar1_->setObjectName(QStringLiteral("MenuBar1"));
+    menuBar1_->setFont(QApplication::font());
+    mnuFile_ = menuBar1_->addMenu(QStringLiteral("&File"));
+    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
+    QAction* save = mnuFile_->addAction(QStringLiteral("&Save Results..."));
+    save->setObjectName(QStringLiteral("mnuSaveResults"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(save, &QAction::triggered, this, &Form2::PushButton6_Click);
+    backSeparator_ = mnuFile_->addSeparator();
+    QAction* back = mnuFile_->addAction(QStringLiteral("&Back"));
+    back->setObjectName(QStringLiteral("mnuBack"));
+    back->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(back, &QAction::triggered, this, &Form2::PushButton8_Click);
 }
 
 void Form2::Form_Load()
@@ -265,7 +278,8 @@ void Form2::WebBrowser1_DownloadComplete()
 
 void Form2::PushButton6_Click()
 {
-    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_, [this] { return Text2Text(); });
+    SaveResults(platform_.fileDialog, platform_.messageBox, reporter_,
+                [this](const std::string& path) { return DocumentTextFor(Text2Text(), documentFolder_, path); });
 }
 
 void Form2::PushButton8_Click()

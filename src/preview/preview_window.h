@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "core/failure_report.h"
@@ -11,6 +14,9 @@
 #include <optional>
 #include <string>
 
+class QAction;
+class QMenu;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
@@ -22,10 +28,10 @@ namespace tarvello {
 class TextBoxFiller;
 class PrintCommands;
 
-// The preview window: the joined document rendered above its text. Each time a join shows it, the text is
-// written to a fresh preview file in the temporary folder and the view opens that file. "Save Results" writes
-// the text; "< Back" returns to the main window. Its menu bar's "File" menu holds "Export PDF..." and
-// "Print...".
+// The preview window: the joined document rendered above its text, below a menu bar. Each time a join shows it,
+// the text is written to a fresh preview file in the temporary folder and the view opens that file. "Save
+// Results" writes the text; "< Back" returns to the main window. The "File" menu runs the same two handlers,
+// and holds "Export PDF..." and "Print..." between them.
 class Form2 final : public QWidget, public platform::WindowPointer {
     Q_OBJECT
 
@@ -58,6 +64,8 @@ public:
     // as it was and used until the user changes it.
     void SetText2(const std::string& text);
     std::string Text2Text() const;
+    // Where the relative addresses of the document a join put in Text2 lead from (see JoinWindows).
+    void SetDocumentFolder(const std::string& folder) { documentFolder_ = folder; }
     // The join's staging box, never shown.
     void SetText3(const std::string& text) { text3_ = text; }
     const std::string& Text3() const { return text3_; }
@@ -66,6 +74,11 @@ public:
     QPushButton& PushButton8() { return *pushButton8_; }
     // "Export PDF..." and "Print...".
     PrintCommands& Printing() { return *printCommands_; }
+    QMenuBar& MenuBar1() { return *menuBar1_; }
+    // The "File" menu: "Save Results...", then a separator before "Back"; more commands on the document go in
+    // before that separator.
+    QMenu& FileMenu() { return *mnuFile_; }
+    QAction& BackSeparator() { return *backSeparator_; }
     bool PreviewLoaded() const { return previewLoaded_; }
     // The preview file written last, "" before the first.
     const std::string& PreviewPath() const { return previewPath_; }
@@ -77,7 +90,7 @@ protected:
 
 private:
     void CreateControls();
-    void CreateMenuBar();
+    void CreateMenus();
     void WebBrowser1_DownloadComplete();
 
     platform::Platform& platform_;
@@ -85,11 +98,16 @@ private:
     MessageBoxReporter reporter_;
     FormPointer* pointer_ = nullptr;
     bool previewLoaded_ = false;
+    std::string documentFolder_;
     bool loaded_ = false;
     bool previewRunning_ = false;
     std::string previewPath_;
 
     QWebEngineProfile* profile_ = nullptr;
+    QMenuBar* menuBar1_ = nullptr;
+    QMenu* mnuFile_ = nullptr;
+    QAction* backSeparator_ = nullptr;
+    QWidget* surface_ = nullptr; // holds the controls below the menu bar, in their designed geometry
     QSplitter* splitter_ = nullptr;
     QWebEngineView* webBrowser1_ = nullptr;
     QPushButton* pushButton6_ = nullptr;

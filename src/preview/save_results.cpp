@@ -1,9 +1,15 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/save_results.h"
 
 #include "core/handler_steps.h"
 #include "core/shared_procedures.h"
+#include "engine/address_rebasing.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
+
+#include <filesystem>
 
 namespace tarvello {
 
@@ -13,6 +19,23 @@ using platform::MessageIcon;
 
 void SaveResults(platform::FileDialog& dialog, platform::MessageBox& messageBox, FailureReporter& reporter,
                  const std::function<std::string()>& documentText)
+{
+    SaveResults(dialog, messageBox, reporter, [&](const std::string&) { return documentText(); });
+}
+
+std::string DocumentTextFor(const std::string& text, const std::string& documentFolder, const std::string& path)
+{
+    if (documentFolder.empty()) {
+        return text;
+    }
+    std::error_code error;
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(path), error).lexically_normal().parent_path();
+    return engine::RebaseAddresses(text, documentFolder, folder.string());
+}
+
+void SaveResults(platform::FileDialog& dialog, platform::MessageBox& messageBox, FailureReporter& reporter,
+                 const std::function<std::string(const std::string& path)>& documentTextFor)
 {
     HandlerSteps steps(reporter, "Form2", "PushButton6_Click", FailurePolicy::ReportAndGoOn);
     std::string fileName;
@@ -39,7 +62,7 @@ void SaveResults(platform::FileDialog& dialog, platform::MessageBox& messageBox,
         }
     }
     if (steps.Test(128, [&] { return answer == MessageAnswer::Yes; })) {
-        const bool written = steps.Run(130, [&] { ReplaceFileContent(outputPath, documentText()); });
+        const bool written = steps.Run(130, [&] { ReplaceFileContent(outputPath, documentTextFor(outputPath)); });
         if (written) {
             steps.Run(132, [&] { messageBox.Show("Done.", MessageButtons::Ok, MessageIcon::None); });
         }

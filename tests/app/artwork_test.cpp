@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The pictures that ship beside the program load, have the sizes the windows lay out for, and the hand
 // pointer's hotspot lies on the picture.
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,6 +40,11 @@ TEST(Artwork, PicturesLoadInTheirSizes)
     const QStringList splash = QDir(Resource("Splash")).entryList(QDir::Files);
     ASSERT_EQ(splash.size(), 1);
     EXPECT_FALSE(QImage(Resource("Splash/") + splash.front()).isNull());
+    // Each picture of the icon theme has the size of the folder it is installed to.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const std::string name = "icons/tarvello-" + std::to_string(size) + ".png";
+        EXPECT_EQ(Load(name.c_str()).size(), QSize(size, size)) << name;
+    }
 }
 
 TEST(Artwork, HandPointerHotspotIsAnOpaquePixelAtTheTop)

@@ -1,11 +1,17 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/file_list_widget.h"
 #include "app/main_window.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "support/word_processor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -35,6 +41,7 @@ protected:
     std::vector<std::string> ShownRows()
     {
         std::vector<std::string> rows;
+        rows.reserve(static_cast<size_t>(form.ListView1().topLevelItemCount()));
         for (int i = 0; i < form.ListView1().topLevelItemCount(); ++i) {
             rows.push_back(form.ListView1().topLevelItem(i)->text(0).toStdString());
         }
@@ -58,7 +65,7 @@ TEST_F(MainWindowTest, LoadsWithTheDesignedLayoutCaptionAndColumn)
 {
     Load();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Tarvello"));
-    EXPECT_EQ(form.size(), QSize(536, 322));
+    EXPECT_EQ(form.ListView1().parentWidget()->size(), QSize(536, 322)); // the client area below the menu bar
     EXPECT_EQ(form.ListView1().geometry(), QRect(8, 8, 457, 169));
     EXPECT_EQ(form.PushButton(4).geometry(), QRect(472, 8, 56, 80));
     EXPECT_EQ(form.PushButton(2).geometry(), QRect(8, 252, 520, 27));
@@ -274,6 +281,116 @@ TEST_F(MainWindowTest, ClosingEndsTheProgramWithoutAQuestion)
     form.close();
     EXPECT_EQ(fake.eventLoop.endProgramCalls, 1);
     EXPECT_TRUE(fake.messageBox.shown.empty());
+}
+
+QAction& Item(QWidget& window, const char* name)
+{
+    auto* action = window.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(action, nullptr) << name;
+    return *action;
+}
+
+TEST_F(MainWindowTest, MenuBarSitsAboveTheDesignedControls)
+{
+    Load();
+    const int bar = form.MenuBar1().height();
+    EXPECT_GT(bar, 10);
+    EXPECT_EQ(form.size(), QSize(536, 322 + bar));
+    EXPECT_EQ(form.ListView1().mapTo(&form, QPoint(0, 0)), QPoint(8, 8 + bar));
+    QStringList menus;
+    for (QAction* menu : form.MenuBar1().actions()) {
+        menus << menu->text();
+    }
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&File"), QStringLiteral("&Edit"), QStringLiteral("&Join"),
+                                  QStringLiteral("&Help")}));
+    EXPECT_EQ(form.PushButton(4).accessibleName(), QStringLiteral("Move Up"));
+    EXPECT_EQ(form.PushButton(5).accessibleName(), QStringLiteral("Move Down"));
+}
+
+TEST_F(MainWindowTest, EveryShortcutRunsItsButtonsHandler)
+{
+    Load();
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(fake.fileDialog.opened.size(), 1u); // "Add HTM/HTML File(s)"
+    QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(fake.inputBox.asked.size(), 1u); // "Add All HTML File(s) In Folder" asks for the extension
+    QTest::keyClick(&form, Qt::Key_J, Qt::ControlModifier);
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fake.messageBox.shown[0].prompt, "No files added.");
+
+    Fill({"A", "B", "C"});
+    form.Files().Select(2);
+    form.PushButton(1).setFocus();
+    QTest::keyClick(&form.PushButton(1), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_TRUE(form.ListView1().hasFocus()); // as the button gives it
+    QTest::keyClick(&form.ListView1(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A", "B", "C"}));
+    QTest::keyClick(&form.ListView1(), Qt::Key_Delete); // one entry, not one per handler
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A", "C"}));
+    form.PushButton(1).setFocus();
+    QTest::keyClick(&form.PushButton(1), Qt::Key_Delete);
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A"}));
+
+    Item(form, "mnuAbout").trigger();
+    ASSERT_EQ(fake.messageBox.shown.size(), 2u);
+    EXPECT_EQ(fake.messageBox.shown[1].title, "About Tarvello");
+    EXPECT_NE(fake.messageBox.shown[1].prompt.find(TARVELLO_VERSION), std::string::npos);
+    EXPECT_NE(fake.messageBox.shown[1].prompt.find("ICU"), std::string::npos);
+    QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(fake.eventLoop.endProgramCalls, 1);
+}
+
+TEST_F(MainWindowTest, SortAndReverseFromTheMenuAreRefusedWhileAJobReadsTheList)
+{
+    Load();
+    Fill({"/d/page-10.htm", "/d/page-9.htm", "/c/Page-1.htm"});
+    Item(form, "mnuSortByName").trigger();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"/c/Page-1.htm", "/d/page-9.htm", "/d/page-10.htm"}));
+    Item(form, "mnuReverseOrder").trigger();
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"/d/page-10.htm", "/d/page-9.htm", "/c/Page-1.htm"}));
+    form.Files().SetLocked(true);
+    Item(form, "mnuSortByName").trigger();
+    EXPECT_EQ(form.Files().PathAt(1), "/d/page-10.htm");
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_NE(fake.messageBox.shown[0].prompt.find("Form1.SortByName_Click at line 100"), std::string::npos);
+}
+
+TEST_F(MainWindowTest, JoinOptionsComeFromTheSettingsAndTheUsersChoiceIsKept)
+{
+    fake.settings.values["Veltrane/Tarvello/PageBreaks"] = "1";
+    Load();
+    EXPECT_TRUE(Item(form, "mnuPageBreaks").isChecked());
+    EXPECT_TRUE(form.JoinOptions().pageBreaks);
+    EXPECT_FALSE(form.JoinOptions().keepLook);
+    Item(form, "mnuKeepLook").trigger();
+    Item(form, "mnuPageBreaks").trigger();
+    EXPECT_TRUE(form.JoinOptions().keepLook);
+    EXPECT_FALSE(form.JoinOptions().pageBreaks);
+    EXPECT_EQ(fake.settings.values["Veltrane/Tarvello/KeepLook"], "1");
+    EXPECT_EQ(fake.settings.values["Veltrane/Tarvello/PageBreaks"], "0");
+    EXPECT_EQ(fake.settings.values.count("Veltrane/Tarvello/Embed"), 0u); // only what the user chose
+}
+
+TEST_F(MainWindowTest, TheListsContextMenuHoldsTheSameItemsAndEndsAPressDrag)
+{
+    Load();
+    Fill({"A", "B"});
+    const QList<QAction*> items = form.ListView1Menu().actions();
+    for (const char* name : {"mnuAddFiles", "mnuMoveUp", "mnuRemove", "mnuSortByName", "mnuStartJoining"}) {
+        EXPECT_TRUE(items.contains(&Item(form, name))) << name;
+    }
+    // The right button goes down on an entry and the menu opens; the menu takes the button-up.
+    QWidget* viewport = form.ListView1().viewport();
+    const QPoint row = form.ListView1().visualItemRect(form.ListView1().topLevelItem(0)).center();
+    QTest::mousePress(viewport, Qt::RightButton, {}, row);
+    form.ListView1_ContextMenu(row);
+    EXPECT_FALSE(form.Drag().Dragging());
+    form.ListView1Menu().close();
+    form.ListView1_MouseMove(row.x(), row.y() + 20);
+    EXPECT_EQ(ShownRows(), (std::vector<std::string>{"A", "B"}));
 }
 
 } // namespace

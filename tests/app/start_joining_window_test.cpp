@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/main_window.h"
 #include "join/streaming_join.h"
 #include "preview/preview_window.h"

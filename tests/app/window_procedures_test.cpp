@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "app/home_page.h"
 #include "app/skin.h"
 #include "platform/qt/pointer_image.h"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 Veltrane <https://tarvello.app/>
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs tarvello-join on files made here and checks its output, messages and exit codes.
 set -u
 join=$1
@@ -62,6 +65,23 @@ check "--help starts with the usage line" test $? -eq 0
 check "a job count of 0 is bad usage (exit 2)" test $? -eq 2
 "$join" --jobs 1 "$work/a.htm" "$work/b.htm" >"$work/one" && "$join" -j 4 "$work/a.htm" "$work/b.htm" >"$work/four"
 check "the number of jobs does not change the document" cmp -s "$work/one" "$work/four"
+
+# The options: parts with their own looks, relative addresses for where OUTPUT lies, pictures inside.
+"$join" --help | grep -q -- "--keep-look" && "$join" --help | grep -q -- "--embed"
+check "--help lists --keep-look and --embed" test $? -eq 0
+mkdir -p "$work/pages/img" "$work/saved"
+printf '\211PNG' >"$work/pages/img/p.png"
+printf '<style>p{color:red}</style><p id=x>one <img src=img/p.png> <a href=two.htm#x>two</a>' >"$work/pages/one.htm"
+printf '<p id=x>two <a href=one.htm>one</a>' >"$work/pages/two.htm"
+"$join" --keep-look -o "$work/saved/out.htm" "$work/pages/one.htm" "$work/pages/two.htm"
+check "--keep-look joins the files (exit 0)" test $? -eq 0
+check "--keep-look confines a page's style sheet to its part" \
+    grep -q 'p:where(#tarvello-part-1,#tarvello-part-1 \*){color:red}' "$work/saved/out.htm"
+check "--keep-look writes addresses for where OUTPUT lies" grep -q 'src="../pages/img/p.png"' "$work/saved/out.htm"
+check "--keep-look turns links between the files into links inside" \
+    sh -c "grep -q 'href=\"#x-2\"' '$work/saved/out.htm' && grep -q 'href=\"#tarvello-part-1\"' '$work/saved/out.htm'"
+"$join" --keep-look --embed "$work/pages/one.htm" >"$work/embedded"
+check "--embed puts the picture inside" grep -q 'src="data:image/png;base64,iVBORw=="' "$work/embedded"
 
 # The output is replaced in one step: a write that fails half-way (a file-size limit) leaves the old file.
 echo old >"$work/keep.htm"

@@ -1,10 +1,15 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Conformance: the tree-construction tests of html5lib, parsed by HtmlDocument and compared as trees.
 
 #include "engine/html_document.h"
+#include "engine/tree_builder_session.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,9 +42,6 @@ const std::set<std::string> KnownFailures = {
 
 fs::path TestsFolder()
 {
-    if (const char* overridden = std::getenv("TARVELLO_HTML5LIB_DIR")) {
-        return fs::path(overridden) / "tree-construction";
-    }
     return fs::path(TARVELLO_HTML5LIB_DIR) / "tree-construction";
 }
 
@@ -206,9 +208,7 @@ std::string ParseAndDump(const TreeTest& test, const ParseLimits& limits = {})
 TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
 {
     const fs::path folder = TestsFolder();
-    if (!fs::is_directory(folder)) {
-        GTEST_SKIP() << "html5lib tests not found at " << folder;
-    }
+    ASSERT_TRUE(fs::is_directory(folder)) << "The html5lib tests are missing: " << folder;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().extension() == ".dat") {
@@ -222,6 +222,7 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
     std::vector<std::string> fixedNow;
     std::vector<std::string> failedNames;
     std::vector<std::string> pieceDifferences;
+    std::vector<std::string> indexDifferences;
     for (const auto& file : files) {
         for (const TreeTest& test : ReadTests(file)) {
             if (test.scriptingOff) {
@@ -249,6 +250,19 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
                 pieceDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#whole\n" + actual +
                                            "\n#in pieces\n" + inPieces);
             }
+            // With every question about the stack of open elements answered from its index, the same.
+            std::string indexed;
+            TreeBuilderSession::IndexFromDepth(0);
+            try {
+                indexed = ParseAndDump(test);
+            } catch (const std::exception& failure) {
+                indexed = std::string("exception: ") + failure.what();
+            }
+            TreeBuilderSession::IndexFromDepth(64);
+            if (indexed != actual) {
+                indexDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#walked\n" + actual +
+                                           "\n#indexed\n" + indexed);
+            }
             const bool ok = actual == test.expected;
             const bool known = KnownFailures.count(test.name) != 0;
             if (ok) {
@@ -266,7 +280,7 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
         }
     }
     std::cout << "html5lib tree construction: " << passed << " of " << total << " passed ("
-              << (total == 0 ? 0 : passed * 1000 / total / 10.0) << "%)\n";
+              << (total == 0 ? 0 : std::floor(passed * 1000.0 / total) / 10.0) << "%)\n";
     for (const auto& name : fixedNow) {
         std::cout << "now passing, known failure: " << name << "\n";
     }
@@ -284,6 +298,8 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
     EXPECT_GT(total, 1000);
     EXPECT_TRUE(pieceDifferences.empty()) << pieceDifferences.size() << " trees differ when fed in pieces; the first:\n"
                                           << (pieceDifferences.empty() ? std::string() : pieceDifferences.front());
+    EXPECT_TRUE(indexDifferences.empty()) << indexDifferences.size() << " trees differ with the index; the first:\n"
+                                          << (indexDifferences.empty() ? std::string() : indexDifferences.front());
     EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " unexpected failures; the first:\n"
                                     << (unexpected.empty() ? std::string() : unexpected.front());
 }

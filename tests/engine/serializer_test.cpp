@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/html_document.h"
 #include "engine/html_serializer.h"
 #include "engine/source_fix_up.h"

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/drop_files.h"
 
 #include "support/main_window_harness.h"
@@ -44,6 +47,21 @@ TEST(DropPathsTest, AVanishedPathIsReportedAndTheRestStillAppended)
     ASSERT_EQ(h.reporter.Steps(), std::vector<int>{104});
     EXPECT_EQ(h.reporter.reports[0].handler, "ListView1_OLEDragDrop");
     EXPECT_NE(h.reporter.reports[0].description.find("vanished.htm"), std::string::npos);
+    EXPECT_EQ(h.pointer.pointer, MousePointer::Default);
+}
+
+TEST(AddStartupPathsTest, AFileAsItStandsAFoldersHtmlFilesAndAMissingPathReportedAsADropReportsIt)
+{
+    testing::TempDir dir;
+    for (const char* file : {"notes.txt", "D/a.htm", "D/b.html", "D/c.txt", "D/~d.htm", "D/s/e.HTM"}) {
+        dir.Write(file, "");
+    }
+    testing::MainWindowHarness h;
+    AddStartupPaths(h.context, {dir / "notes.txt", dir / "missing.htm", dir / "D"});
+    EXPECT_EQ(h.list.Entries(), (Paths{dir / "notes.txt", dir / "D/a.htm", dir / "D/b.html", dir / "D/s/e.HTM"}));
+    ASSERT_EQ(h.reporter.Steps(), std::vector<int>{104});
+    EXPECT_EQ(h.reporter.reports[0].handler, "CommandLine");
+    EXPECT_NE(h.reporter.reports[0].description.find("missing.htm: No such file or directory"), std::string::npos);
     EXPECT_EQ(h.pointer.pointer, MousePointer::Default);
 }
 

@@ -1,4 +1,8 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/file_list.h"
+#include "filelist/natural_path_order.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,53 @@ TEST(FileListTest, EntryIdsFollowTheirEntryAndGoStaleWhenRemoved)
     const auto a = list.IdAt(2);
     list.Clear();
     EXPECT_EQ(list.PositionOf(a), 0);
+}
+
+TEST(FileListTest, SortByNameCountsNumbersIgnoresCaseAndBreaksTiesByFolder)
+{
+    FileList list;
+    for (int i = 200; i >= 1; --i) {
+        // Added as a folder scan adds them: in listing order, so page-10 before page-2.
+        list.Append("/d/page-" + std::to_string(i) + ".html");
+    }
+    list.InsertAt(50, "/d/Page-3.html"); // the same name as page-3 but for case: stays before it, as it stood
+    Fill(list, {"/z/b/x9.htm", "/z/a/x10.htm", "/b/same.htm", "/a/same.htm"});
+    list.Select(list.Count() - 3); // b/x9.htm
+    const auto selectedId = list.IdAt(list.SelectedIndex());
+    list.SortByName(NaturalPathOrder(""));
+
+    std::vector<std::string> expected{"/d/page-1.html", "/d/page-2.html", "/d/Page-3.html", "/d/page-3.html"};
+    for (int i = 4; i <= 200; ++i) {
+        expected.push_back("/d/page-" + std::to_string(i) + ".html");
+    }
+    for (const char* path : {"/a/same.htm", "/b/same.htm", "/z/b/x9.htm", "/z/a/x10.htm"}) {
+        expected.emplace_back(path);
+    }
+    EXPECT_EQ(list.Entries(), expected);
+    EXPECT_EQ(list.SelectedText(), "/z/b/x9.htm");
+    EXPECT_EQ(list.PositionOf(selectedId), list.SelectedIndex());
+
+    list.Reverse();
+    EXPECT_EQ(list.PathAt(1), "/z/a/x10.htm");
+    EXPECT_EQ(list.PathAt(list.Count()), "/d/page-1.html");
+    EXPECT_EQ(list.SelectedText(), "/z/b/x9.htm");
+
+    list.SetLocked(true);
+    EXPECT_THROW(list.SortByName(NaturalPathOrder("")), std::logic_error);
+    EXPECT_THROW(list.Reverse(), std::logic_error);
+    EXPECT_EQ(list.PathAt(1), "/z/a/x10.htm");
+}
+
+TEST(FileListTest, SortByNameFollowsTheLocalesAlphabet)
+{
+    FileList list;
+    Fill(list, {"/zebra.htm", "/\xc3\xb6ga.htm"}); // öga
+    list.SortByName(NaturalPathOrder("de_DE.UTF-8"));
+    EXPECT_EQ(list.PathAt(1), "/\xc3\xb6ga.htm");
+    list.SortByName(NaturalPathOrder("sv_SE.UTF-8")); // in Swedish ö comes after z
+    EXPECT_EQ(list.PathAt(1), "/zebra.htm");
+    list.SortByName(NaturalPathOrder("C"));
+    EXPECT_EQ(list.PathAt(1), "/\xc3\xb6ga.htm");
 }
 
 } // namespace

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/load_samples.h"
 #include "support/main_window_harness.h"
 #include "support/temp_dir.h"

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "filelist/file_list_view.h"
 #include "filelist/reorder.h"
 #include "support/fake_platform.h"

@@ -1,7 +1,12 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: any bytes as the content of one to three files, joined by both drivers of the one job:
 // "Start Joining" as the window runs it (scripted windows, the job file in a temporary folder) and the
-// command line's streaming driver. The two documents must be the same bytes, and valid UTF-8. The input is
-// split at the byte sequence "\n--\n" so the fuzzer can build lists of files.
+// command line's streaming driver, once plain and once keeping each file's look with its pictures embedded
+// (the files' addresses and style sheets then lead to the other inputs). Both drivers must give the same
+// bytes, and valid UTF-8. The input is split at the byte sequence "\n--\n" so the fuzzer can build lists of
+// files.
 
 #include "engine/unicode_text.h"
 #include "join/start_joining.h"
@@ -66,26 +71,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const auto limit = std::chrono::seconds(5);
-    join::StreamingJoinSettings settings;
-    settings.engine = {limit, 1};
-    const std::string streamed = join::JoinedDocumentText(paths, nullptr, settings);
+    for (const bool options : {false, true}) {
+        join::StreamingJoinSettings settings;
+        settings.engine = {limit, 1};
+        settings.options.keepLook = options;
+        settings.options.embed = options;
+        settings.documentFolder = Folder(); // where the window's preview shows it
+        const std::string streamed = join::JoinedDocumentText(paths, nullptr, settings);
 
-    testing::MainWindowHarness window;
-    window.fake.environment.variables["TEMP"] = Folder();
-    for (const std::string& path : paths) {
-        window.list.Append(path);
-    }
-    word::InProcessClipboard clipboard;
-    word::DocumentEngineFactory wordProcessor(clipboard);
-    join::WordProcedures wordRoute(wordProcessor, [] {});
-    CapturedWindows windows;
-    join::StartJoining(window.context, wordRoute, windows, {}, {limit, 2});
+        testing::MainWindowHarness window;
+        window.fake.environment.variables["TEMP"] = Folder();
+        for (const std::string& path : paths) {
+            window.list.Append(path);
+        }
+        word::InProcessClipboard clipboard;
+        word::DocumentEngineFactory wordProcessor(clipboard);
+        join::WordProcedures wordRoute(wordProcessor, [] {});
+        CapturedWindows windows;
+        join::StartJoining(window.context, wordRoute, windows, settings.options, {limit, 2});
 
-    if (windows.text2 != streamed) {
-        __builtin_trap(); // both drivers give the same document
-    }
-    if (!engine::IsValidUtf8(streamed)) {
-        __builtin_trap(); // the joined document is always UTF-8
+        if (windows.text2 != streamed) {
+            __builtin_trap(); // both drivers give the same document
+        }
+        if (!engine::IsValidUtf8(streamed)) {
+            __builtin_trap(); // the joined document is always UTF-8
+        }
     }
     (void)engine::Utf16ToUtf8(input, false);
     (void)engine::RepairUtf8(input);

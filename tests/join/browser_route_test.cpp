@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/shared_procedures.h"
 #include "filelist/file_list.h"
 #include "join/browser_route.h"
@@ -45,6 +48,8 @@ struct RouteRun {
                                     [&] { WriteTextFile(jobFile, std::string()); },
                                     [&] { WriteTextFile(jobFile, document); },
                                     {limit, 2},
+                                    {},
+                                    {},
                                     {}};
         RunBrowserRoute(context);
         return document;
@@ -112,14 +117,35 @@ TEST(BrowserRoute, ReportsAFailedJobFileWrite)
     EXPECT_EQ(run.reporter.Steps(), (std::vector<int>{178, 180}));
 }
 
+// What browsers make of n nested elements: the first 511 nest, each further one goes beside its parent.
+std::string BrowserNesting(const std::string& name, int n, const std::string& text)
+{
+    std::string html;
+    for (int k = 0; k < 510; ++k) {
+        html += "<" + name + ">";
+    }
+    for (int k = 511; k < n; ++k) {
+        html += "<" + name + "></" + name + ">";
+    }
+    html += "<" + name + ">" + text;
+    for (int k = 0; k < 511; ++k) {
+        html += "</" + name + ">";
+    }
+    return html;
+}
+
 TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
 {
     RouteRun run;
     const TempDir& dir = run.dir;
     std::string spans;
+    std::string divs;
     std::string attributes = "<p";
     for (int k = 0; k < 1000000; ++k) {
         spans += "<span>";
+    }
+    for (int k = 0; k < 100000; ++k) {
+        divs += "<div>";
     }
     for (int k = 0; k < 100000; ++k) {
         attributes += " a" + std::to_string(k) + "=" + std::to_string(k);
@@ -133,6 +159,7 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
         dir.Write("utf16-no-bom.htm", std::string("<\0b\0>\0x\0", 8)),
         dir.Write("bom-only.htm", "\xFF\xFE"),
         dir.Write("spans.htm", spans + "deep"),
+        dir.Write("divs.htm", divs + "deep too"),
         dir.Write("attributes.htm", attributes),
         dir.Write("line.htm", "<p>" + std::string(50 * 1000 * 1000, 'x')),
         dir.Write("last.htm", "<p>last"),
@@ -143,7 +170,8 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
     EXPECT_NE(joined.find("<p>ab</p>"), std::string::npos);
     EXPECT_NE(joined.find("<p>\xEF\xBF\xBD\xEF\xBF\xBD</p>"), std::string::npos);
     EXPECT_NE(joined.find("<i>\xC3\xA9</i>"), std::string::npos);
-    EXPECT_NE(joined.find("<span><span>deep</span></span>"), std::string::npos);
+    EXPECT_NE(joined.find(BrowserNesting("span", 1000000, "deep") + BrowserNesting("div", 100000, "deep too")),
+              std::string::npos);
     EXPECT_NE(joined.find(" a99999=\"99999\">attributes</p>"), std::string::npos);
     EXPECT_NE(joined.find(std::string(1000, 'x') + "</p><p>last</p></body></html>"), std::string::npos);
     EXPECT_EQ(joined.find('\0'), std::string::npos);

@@ -103,6 +103,52 @@ TEST(PrintableJoin, TableOfContentsListsEveryFileAndItsHeadingsAsLinksThatLand)
     EXPECT_NE(result.find("<h2 id=\"x\"><span id=\"tarvello1-heading-1-2\"></span>Sub</h2>"), std::string::npos);
 }
 
+TEST(PrintableJoin, WithEachFilesLookKeptTheTableAndTheBreaksUseThePartsWrappers)
+{
+    TempDir dir;
+    const std::string a = dir.Write("a.htm", "<title>Guide</title><h1 id=intro>Intro</h1><p id=x>one</p>");
+    // Ids the joins would otherwise repeat: keep-look renames them, the heading anchors take another stem.
+    const std::string b = dir.Write("b.htm", "<h1 id=intro>Again</h1><h2 id=tarvello-part-1>Sub</h2>"
+                                             "<p id=x>two</p><p id=tarvello-heading-1-1>three</p>");
+    const std::string empty = dir.Write("e.htm", "<p hidden>nothing shown</p>");
+    StreamingJoinSettings settings;
+    settings.options = {.keepLook = true, .pageBreaks = true, .tableOfContents = true};
+    settings.documentFolder = dir.Path();
+    std::vector<JoinFailure> failures;
+    const std::string result = JoinedDocumentText({a, b, empty, dir / "missing.htm"}, &failures, settings);
+    EXPECT_EQ(failures.size(), 1u);
+
+    const size_t tableStart = result.find("<nav id=\"tarvello1-contents\">");
+    ASSERT_NE(tableStart, std::string::npos);
+    const std::string contents = result.substr(tableStart, result.find("</nav>") - tableStart);
+    const std::regex entry("<a href=\"#([^\"]*)\">");
+    std::vector<std::string> targets;
+    for (std::sregex_iterator it(contents.begin(), contents.end(), entry), end; it != end; ++it) {
+        targets.push_back((*it)[1]);
+    }
+    EXPECT_EQ(targets, (std::vector<std::string>{"tarvello-part-1", "tarvello1-heading-1-1", "tarvello-part-2",
+                                                 "tarvello1-heading-2-1", "tarvello1-heading-2-2", "tarvello-part-3",
+                                                 "tarvello-part-4"}));
+    // Every id names one element, so every entry lands on one place.
+    for (const auto& [id, count] : IdCounts(result)) {
+        EXPECT_EQ(count, 1) << id;
+    }
+    for (const std::string& target : targets) {
+        EXPECT_EQ(IdCounts(result).count(target), 1u) << target;
+    }
+    // The parts are the wrappers; a file that shows something starts a new page through its wrapper, one
+    // that shows nothing does not, and the file that could not be read keeps an empty anchor.
+    EXPECT_EQ(result.find("<div id=\"tarvello-part-1\""), std::string::npos);
+    EXPECT_NE(result.find("<title>Guide</title></head>"), std::string::npos);
+    for (const char* part : {"tarvello-part-1", "tarvello-part-2"}) {
+        EXPECT_NE(result.find(std::string("<style>#") + part + "{break-before:page}</style>"), std::string::npos);
+        EXPECT_NE(result.find(std::string("<tarvello-html id=\"") + part + "\">"), std::string::npos);
+    }
+    EXPECT_EQ(result.find("#tarvello-part-3{"), std::string::npos);
+    EXPECT_NE(result.find("<tarvello-html id=\"tarvello-part-3\">"), std::string::npos);
+    EXPECT_NE(result.find("<div id=\"tarvello-part-4\"></div>"), std::string::npos);
+}
+
 TEST(PrintableJoin, WordRouteBreaksAfterEveryFileAndTakesTheFirstTitle)
 {
     TempDir dir;
@@ -124,6 +170,10 @@ TEST(PrintableJoin, WordRouteBreaksAfterEveryFileAndTakesTheFirstTitle)
     const std::string printable = Join(files, {.pageBreaks = true});
     EXPECT_EQ(breaks(printable), 3u);
     EXPECT_NE(printable.find("<title>Alpha</title>\n</head>"), std::string::npos);
+    // Joined as parts that keep their look, the title is still the first listed file's, not its part's.
+    const std::string kept = Join(files, {.keepLook = true, .pageBreaks = true});
+    EXPECT_EQ(breaks(kept), 3u);
+    EXPECT_NE(kept.find("<title>Alpha</title>\n</head>"), std::string::npos);
 }
 
 } // namespace

@@ -31,16 +31,19 @@ first_line() { pdftotext -enc UTF-8 -f "$2" -l "$2" "$1" - 2>/dev/null | tr -s '
 
 # Every file of the list starts a page of the joined PDF with the first line its own PDF starts with, the
 # joined PDF has exactly as many pages as the files' own PDFs together, and none of its pages is empty.
+# The options in $also (word-split) are given to every join, the files' own included.
 each_file_on_its_pages() { # label, files...
     local label=$1
     shift
     local expected=() total=0 k=0 file
+    # shellcheck disable=SC2086
     for file in "$@"; do
-        "$join" -o "$work/one.pdf" "$file" 2>/dev/null || return 1
+        "$join" ${also:-} -o "$work/one.pdf" "$file" 2>/dev/null || return 1
         expected+=("$(first_line "$work/one.pdf" 1)|$((total + 1))")
         total=$((total + $(pages "$work/one.pdf")))
     done
-    "$join" --page-breaks -o "$work/joined.pdf" "$@" 2>"$work/err" || { cat "$work/err"; return 1; }
+    # shellcheck disable=SC2086
+    "$join" ${also:-} --page-breaks -o "$work/joined.pdf" "$@" 2>"$work/err" || { cat "$work/err"; return 1; }
     local count
     count=$(pages "$work/joined.pdf")
     if [ "$count" != "$total" ]; then
@@ -64,6 +67,8 @@ each_file_on_its_pages() { # label, files...
 
 check "samples: each file at the top of a page of its own, no empty page" \
     each_file_on_its_pages samples "$samples"/0[1-5]*.htm
+also=--keep-look check "samples with each file's look kept: each file at the top of a page, no empty page" \
+    each_file_on_its_pages kept "$samples"/0[1-5]*.htm
 
 for manual in "${manuals[@]}"; do
     if [ -d "$manual" ]; then

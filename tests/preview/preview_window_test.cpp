@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "preview/preview_window.h"
 #include "preview/print_commands.h"
 #include "support/fake_platform.h"
@@ -6,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -190,6 +194,22 @@ TEST_F(PreviewWindowTest, TheJoinedTextIsKeptExactlyUntilEdited)
     EXPECT_EQ(form.Text2Text().substr(0, 7), "<p>a\xC2\xA0"
                                              "b");
     EXPECT_TRUE(form.Text2Text().ends_with("\xC2\xA0!"));
+}
+
+TEST_F(PreviewWindowTest, MenuItemsAndTheirShortcutsRunTheButtonsHandlers)
+{
+    Join("<p>joined</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    EXPECT_EQ(form.size().height(), 628 + form.MenuBar1().height());
+    EXPECT_EQ(form.PushButton6().geometry(), QRect(264, 592, 264, 27)); // on the surface below the bar
+    QApplication::setActiveWindow(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    fake.fileDialog.saveResults = {temp / "out.htm"};
+    QTest::keyClick(&form.Text2(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(testing::ReadFile(temp / "out.htm"), "<p>joined</p>");
+    QTest::keyClick(&form.Text2(), Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(mainWindow.isVisible());
 }
 
 TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)

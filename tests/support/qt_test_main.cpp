@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs GoogleTest inside a QApplication on the offscreen platform, with settings and runtime folders of the
 // test run's own, so no test touches the user's real settings or needs a display.
 #include <QApplication>

@@ -1,9 +1,14 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/qt/form_pointer.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace tarvello {
 
@@ -12,10 +17,7 @@ using platform::MousePointer;
 FormPointer::FormPointer(QWidget& window)
     : QObject(&window)
     , window_(window)
-{
-    window_.setMouseTracking(true);
-    window_.installEventFilter(this);
-}
+{}
 
 void FormPointer::Set(MousePointer pointer)
 {
@@ -56,15 +58,26 @@ void FormPointer::WatchButtons(std::initializer_list<QAbstractButton*> buttons, 
     }
 }
 
+void FormPointer::WatchSurface(std::initializer_list<QWidget*> surfaces, std::function<void()> onMove)
+{
+    onSurfaceMove_ = std::move(onMove);
+    for (QWidget* surface : surfaces) {
+        surfaces_.push_back(surface);
+        surface->setMouseTracking(true);
+        surface->installEventFilter(this);
+    }
+}
+
 bool FormPointer::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::MouseMove && event->type() != QEvent::Enter) {
         return false;
     }
-    if (watched == &window_) {
-        // A move that a button ignores reaches the window too; only the window's own surface counts.
+    const auto surface = std::find(surfaces_.begin(), surfaces_.end(), watched);
+    if (surface != surfaces_.end()) {
+        // A move that a button ignores reaches the surface too; only the surface's free area counts.
         if (event->type() == QEvent::MouseMove && onSurfaceMove_ &&
-            window_.childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
+            (*surface)->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == nullptr) {
             onSurfaceMove_();
         }
     } else if (onButtonMove_) {

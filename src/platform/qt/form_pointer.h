@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 #include "platform/window_pointer.h"
@@ -8,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 class QAbstractButton;
 class QWidget;
@@ -17,7 +21,8 @@ namespace tarvello {
 // The pointer setting of one window: the default arrow (0), the busy pointer (11) or the window's custom
 // image (99; the arrow while it has none). It also watches the pointer's moves: over the watched buttons
 // it calls the button handler, over the window's own surface the surface handler, so each window states its
-// pointer rules in its handlers.
+// pointer rules in its handlers. The surface is the free area of the widgets a window names as its surface
+// (the panel that holds its controls, its menu bar): where no control of theirs is under the pointer.
 class FormPointer final : public QObject {
     Q_OBJECT
 
@@ -35,7 +40,7 @@ public:
     void OverSurface();
 
     void WatchButtons(std::initializer_list<QAbstractButton*> buttons, std::function<void()> onMove);
-    void WatchSurface(std::function<void()> onMove) { onSurfaceMove_ = std::move(onMove); }
+    void WatchSurface(std::initializer_list<QWidget*> surfaces, std::function<void()> onMove);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,6 +51,7 @@ private:
     std::optional<QCursor> customImage_;
     std::function<void()> onButtonMove_;
     std::function<void()> onSurfaceMove_;
+    std::vector<QWidget*> surfaces_;
 };
 
 } // namespace tarvello
