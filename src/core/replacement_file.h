@@ -41,6 +41,9 @@ public:
     // Makes the new file durable and gives it the target's name. Throws std::runtime_error with the reason.
     void Commit();
 
+    // The new file's own path, until it is committed.
+    const std::string& TemporaryPath() const { return temporary_; }
+
 private:
     void OpenUnnamed();
     void OpenNamed();

@@ -7,6 +7,9 @@
 #include "engine/myhtml_access.h"
 #include "engine/tag_names.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace tarvello::engine {
 
 HtmlNodeKind HtmlNode::Kind() const
@@ -85,6 +88,32 @@ HtmlNode HtmlNode::FirstChild() const
 HtmlNode HtmlNode::NextSibling() const
 {
     return HtmlNode(node_->next);
+}
+
+void HtmlNode::AddAttribute(std::string_view name, std::string_view value) const
+{
+    if (myhtml_attribute_add(node_, name.data(), name.size(), value.data(), value.size(), MyENCODING_UTF_8) ==
+        nullptr) {
+        throw std::bad_alloc();
+    }
+}
+
+HtmlNode HtmlNode::PrependElement(std::string_view localName) const
+{
+    const myhtml_tag_context_t* tag = myhtml_tag_get_by_name(node_->tree->tags, localName.data(), localName.size());
+    if (tag == nullptr) {
+        throw std::invalid_argument("Unknown element name \"" + std::string(localName) + "\".");
+    }
+    myhtml_tree_node_t* element = myhtml_node_create(node_->tree, tag->id, MyHTML_NAMESPACE_HTML);
+    if (element == nullptr) {
+        throw std::bad_alloc();
+    }
+    if (node_->child != nullptr) {
+        myhtml_node_insert_before(node_->child, element);
+    } else {
+        myhtml_node_append_child(node_, element);
+    }
+    return HtmlNode(element);
 }
 
 } // namespace tarvello::engine

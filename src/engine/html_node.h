@@ -50,6 +50,12 @@ public:
     HtmlNode FirstChild() const;
     HtmlNode NextSibling() const;
 
+    // Editing, on a document that no other thread is reading. Adds an attribute (in no namespace) that the
+    // element does not have yet.
+    void AddAttribute(std::string_view name, std::string_view value) const;
+    // Makes an empty HTML element of a known tag name the element's first child, and returns it.
+    HtmlNode PrependElement(std::string_view localName) const;
+
     myhtml_tree_node* Raw() const { return node_; }
 
 private:

@@ -36,8 +36,13 @@ struct BrowserRouteContext {
 // Steps 152 to 182: the blank document, every listed file's body content appended to its body in list
 // order, then its end, with "about:" src prefixes removed. The engine loads and prepares the files ahead,
 // on several threads; the route takes them in order, yielding while it waits. A file that cannot be loaded
-// is reported once (step 166) and contributes nothing. With "Keep Each File's Look" every file becomes a
-// part of the document (PartJob): the files are surveyed first, then written part by part.
+// is reported once (step 166) and contributes nothing. With "Keep Each File's Look" (or "Embed Pictures and
+// Styles") every file becomes a part of the document (PartJob): with the look kept the files are surveyed
+// first, then written part by part, each in a wrapper that carries its anchor.
+// With options on, the head gets the first file's <title>; "Start Each File on a New Page" and "Table of
+// Contents" put each file's part in a <div> of its own (which starts a new page in print, and carries the
+// part's anchor), or with the look kept use the part's own wrapper for both; the table of contents (step 154
+// reads every file's headings first) comes before the parts.
 void RunBrowserRoute(BrowserRouteContext& context);
 
 } // namespace tarvello::join

@@ -16,4 +16,10 @@ struct JoinOptions {
     bool operator==(const JoinOptions&) const = default;
 };
 
+// Whether the join is anything but the plain body-append.
+inline bool AnyOptionOn(const JoinOptions& options)
+{
+    return options.keepLook || options.embed || options.pageBreaks || options.tableOfContents;
+}
+
 } // namespace tarvello::join

@@ -7,6 +7,9 @@
 #include "engine/body_content_stream.h"
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
+#include "join/file_outline.h"
+
+#include <algorithm>
 
 #include <optional>
 
@@ -103,6 +106,85 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
 std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits)
 {
     return engine::SerializedBodyFragment(std::move(bodyContent), Blank().body, limits);
+}
+
+const std::string& BlankOpening()
+{
+    return Blank().opening;
+}
+
+std::string WithTitle(std::string_view opening, std::string_view title)
+{
+    const size_t headEnd = opening.find("</head>");
+    if (title.empty() || headEnd == std::string_view::npos) {
+        return std::string(opening);
+    }
+    std::string titled(opening.substr(0, headEnd));
+    titled += "<title>";
+    engine::AppendEscaped(titled, title, false);
+    titled += "</title>";
+    titled += opening.substr(headEnd);
+    return titled;
+}
+
+std::string PreparePart(const std::string& path, const engine::ParseLimits& limits, const PartAnchors* anchors,
+                        int position, PartFacts& facts)
+{
+    const BlankDocument& blank = Blank();
+    const engine::HtmlDocument page = engine::LoadHtmlFile(path, limits);
+    facts.title = DocumentTitle(page);
+    if (anchors != nullptr) {
+        AnchorHeadings(page, *anchors, position);
+    }
+    std::string content = engine::BodyContent(page);
+    const size_t expectedSize = content.size() + content.size() / 8;
+    const engine::HtmlDocument fragment = engine::HtmlDocument::ParseFragment(
+        std::move(content), blank.body.localName, engine::HtmlNamespace::Html, blank.body.mode, limits);
+    facts.visible = HasVisibleContent(fragment.FragmentRoot());
+    std::string out;
+    out.reserve(expectedSize);
+    engine::SerializeChildren(fragment.FragmentRoot(), out);
+    return out;
+}
+
+bool HasVisibleContent(engine::HtmlNode root)
+{
+    static constexpr std::string_view drawn[] = {"img",    "svg",    "math",     "video",   "audio",  "canvas",
+                                                 "iframe", "object", "embed",    "input",   "button", "select",
+                                                 "hr",     "meter",  "progress", "textarea"};
+    static constexpr std::string_view unseen[] = {"script", "style", "template", "noscript", "title"};
+    engine::HtmlNode node = root.FirstChild();
+    while (node) {
+        bool descend = true;
+        if (node.Kind() == engine::HtmlNodeKind::Text) {
+            for (const char c : node.Text()) {
+                if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f') {
+                    return true;
+                }
+            }
+        } else if (node.Kind() == engine::HtmlNodeKind::Element) {
+            const std::string name = node.LocalName();
+            if (std::find(std::begin(drawn), std::end(drawn), name) != std::end(drawn)) {
+                return true;
+            }
+            const std::vector<engine::HtmlAttribute> attributes = node.Attributes();
+            const bool hidden = std::any_of(attributes.begin(), attributes.end(), [](const auto& attribute) {
+                return attribute.prefix.empty() && attribute.localName == "hidden";
+            });
+            descend = !hidden && std::find(std::begin(unseen), std::end(unseen), name) == std::end(unseen);
+        } else {
+            descend = false;
+        }
+        if (descend && node.FirstChild()) {
+            node = node.FirstChild();
+            continue;
+        }
+        while (node != root && !node.NextSibling()) {
+            node = node.Parent();
+        }
+        node = node == root ? engine::HtmlNode() : node.NextSibling();
+    }
+    return false;
 }
 
 } // namespace tarvello::join

@@ -5,6 +5,7 @@
 
 #include "engine/html_document.h"
 #include "engine/source_fix_up.h"
+#include "join/part_anchors.h"
 
 #include <functional>
 #include <string>
@@ -39,5 +40,28 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
 
 // The second half of that: a body's content serialized as the blank document's body takes it.
 std::string AsAppended(std::string bodyContent, const engine::ParseLimits& limits);
+
+// The blank document up to the end of its body's content.
+const std::string& BlankOpening();
+
+// The start of a document with a <title> at the end of its head; the same start for an empty title.
+std::string WithTitle(std::string_view opening, std::string_view title);
+
+// What the layout of a joined document with options needs to know of a file's part.
+struct PartFacts {
+    std::string title;    // the file's title, as document.title gives it
+    bool visible = false; // the part shows something: text, a picture, a control
+};
+
+// PrepareForAppending for a join with options: the same contribution, with the file's h1 to h3 headings
+// anchored for a table of contents when anchors are given (AnchorHeadings, for the file at `position`), and
+// the facts of the part filled in.
+std::string PreparePart(const std::string& path, const engine::ParseLimits& limits, const PartAnchors* anchors,
+                        int position, PartFacts& facts);
+
+// Whether the children of root show anything: text other than white space, or an element that draws
+// (a picture, a media or embedded element, a form control, a rule), outside hidden, script, style and
+// template elements.
+bool HasVisibleContent(engine::HtmlNode root);
 
 } // namespace tarvello::join

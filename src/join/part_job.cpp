@@ -8,6 +8,7 @@
 #include "engine/html_serializer.h"
 #include "engine/read_whole_file.h"
 #include "engine/text_decoding.h"
+#include "join/file_outline.h"
 #include "join/joined_document.h"
 #include "join/page_style_sheets.h"
 
@@ -748,9 +749,19 @@ void PartJob::Plan(size_t index, const std::optional<std::string>& survey)
     }
 }
 
-std::string PartJob::Write(size_t index, const std::string& path, const engine::ParseLimits& limits)
+std::string PartJob::Write(size_t index, const std::string& path, const engine::ParseLimits& limits, PartFacts* facts)
 {
     const engine::HtmlDocument page = engine::LoadHtmlFile(path, limits);
+    if (facts != nullptr) {
+        facts->title = DocumentTitle(page);
+        const engine::HtmlNode body = page.Body();
+        facts->visible = body && HasVisibleContent(body);
+    }
+    // The anchors never take an id of a page (they avoid every id that begins with their stem), so the
+    // renaming that follows leaves them as they are.
+    if (settings_.headingAnchors) {
+        AnchorHeadings(page, *settings_.headingAnchors, static_cast<int>(index) + 1);
+    }
     Writer writer(*this, index, paths_.at(index), page);
     return writer.Run(limits);
 }

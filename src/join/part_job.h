@@ -5,6 +5,8 @@
 #include "engine/html_document.h"
 #include "engine/html_engine.h"
 #include "join/embedded_resources.h"
+#include "join/joined_document.h"
+#include "join/part_anchors.h"
 #include "join/part_plan.h"
 #include "join/style_sheet_files.h"
 
@@ -26,6 +28,8 @@ struct PartJobSettings {
     // Local pictures, fonts and SVG go inside the document as data: addresses (style sheets always do).
     bool embed = false;
     size_t embedSizeLimit = EmbeddedResources::DefaultSizeLimit;
+    // For a table of contents: every part's h1 to h3 headings get these anchors (AnchorHeadings).
+    std::optional<PartAnchors> headingAnchors;
 };
 
 // A join that keeps each file's look ("Keep Each File's Look"): every page becomes a part of the
@@ -51,8 +55,10 @@ public:
     // it waits. A page that cannot be surveyed is planned as missing (the second pass reports it).
     void SurveyPages(const engine::HtmlEngineSettings& settings, const std::function<void()>& doEvents);
 
-    // Second pass: the part for the page at index, as the document's body gets it.
-    std::string Write(size_t index, const std::string& path, const engine::ParseLimits& limits);
+    // Second pass: the part for the page at index, as the document's body gets it; with facts, what the
+    // layout of the document needs to know of the part is filled in too.
+    std::string Write(size_t index, const std::string& path, const engine::ParseLimits& limits,
+                      PartFacts* facts = nullptr);
 
     // The document up to its body's content: a doctype for the first page's mode, the head with the
     // wrappers' style sheet, the body's start tag.

@@ -87,8 +87,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         if (options.keepLook || options.embed) {
             steps.Run(124, [&] { parts.emplace(list, options, documentFolder, engineSettings, doEvents); });
         }
-        WordRouteContext route{steps, parts ? static_cast<const ListedFiles&>(*parts) : list, word, jobFile, progress,
-                               busy};
+        WordRouteContext route{steps,    parts ? static_cast<const ListedFiles&>(*parts) : list,
+                               word,     jobFile,
+                               progress, busy,
+                               options,  parts ? &list : nullptr};
         RunWordRoute(route);
         if (parts && !parts->Notes().empty()) {
             steps.Run(148, [&] {

@@ -102,9 +102,14 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
                     reporter.failures.push_back({path, note});
                 }
             }
-            WordRouteContext route{steps,    parts ? static_cast<const ListedFiles&>(*parts) : list,
-                                   word,     folder.JobFilePath(),
-                                   progress, [] {}};
+            WordRouteContext route{steps,
+                                   parts ? static_cast<const ListedFiles&>(*parts) : list,
+                                   word,
+                                   folder.JobFilePath(),
+                                   progress,
+                                   [] {},
+                                   settings.options,
+                                   parts ? &list : nullptr};
             RunWordRoute(route);
             reporter.currentPath.clear();
             if (std::filesystem::exists(route.jobFilePath)) {

@@ -87,6 +87,16 @@ void WordProcedures::WordStartJoin(const std::string& jobFilePath)
 
 void WordProcedures::WordAppendMiddle(const std::string& jobFilePath)
 {
+    AppendMiddle(jobFilePath, false);
+}
+
+void WordProcedures::WordAppendMiddleAndBreak(const std::string& jobFilePath)
+{
+    AppendMiddle(jobFilePath, true);
+}
+
+void WordProcedures::AppendMiddle(const std::string& jobFilePath, bool pageBreak)
+{
     Instance word(factory_);
     busyPointer_();
     word->SetDisplayAlerts(false);
@@ -94,6 +104,9 @@ void WordProcedures::WordAppendMiddle(const std::string& jobFilePath)
     word->SelectionEndKey(platform::WordUnitStory, platform::WordMove);
     WordPaste(*word);
     busyPointer_();
+    if (pageBreak) {
+        word->SelectionInsertBreak(platform::WordPageBreak);
+    }
     busyPointer_();
     word->ActiveDocumentSaveAs(jobFilePath, platform::WordFormatHtml);
     word.Quit();

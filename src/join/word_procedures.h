@@ -27,6 +27,8 @@ public:
     void WordStartJoin(const std::string& jobFilePath) override;
     // Appends the clipboard's content to the job file.
     void WordAppendMiddle(const std::string& jobFilePath) override;
+    // Appends the clipboard's content to the job file and a page break after it.
+    void WordAppendMiddleAndBreak(const std::string& jobFilePath) override;
     // Appends the clipboard's content to the job file; the page break it then types is taken back.
     void WordAppendLast(const std::string& jobFilePath) override;
     // Pastes the clipboard at the insertion point with the default paste behaviour, or, when that fails, with
@@ -34,6 +36,8 @@ public:
     void WordPaste(platform::WordApplication& application);
 
 private:
+    void AppendMiddle(const std::string& jobFilePath, bool pageBreak);
+
     platform::WordApplicationFactory& factory_;
     std::function<void()> busyPointer_;
 };

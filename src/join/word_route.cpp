@@ -4,10 +4,36 @@
 #include "join/word_route.h"
 
 #include "core/ascii.h"
+#include "core/shared_procedures.h"
+#include "engine/html_engine.h"
+#include "engine/html_serializer.h"
 #include "engine/read_whole_file.h"
+#include "join/file_outline.h"
 #include "word/document_content.h"
 
 namespace tarvello::join {
+
+namespace {
+
+// Puts a <title> at the end of the saved document's head.
+void AddTitle(const std::string& jobFilePath, const std::string& title)
+{
+    if (title.empty()) {
+        return;
+    }
+    std::string html = engine::ReadFileBytes(jobFilePath);
+    const size_t headEnd = FindIgnoringAsciiCase(html, "</head>");
+    if (headEnd == std::string::npos) {
+        return;
+    }
+    std::string element = "<title>";
+    engine::AppendEscaped(element, title, false);
+    element += "</title>\n";
+    html.insert(headEnd, element);
+    ReplaceFileContent(jobFilePath, html);
+}
+
+} // namespace
 
 bool IsWordHtml(const std::string& path)
 {
@@ -52,9 +78,24 @@ void RunWordRoute(WordRouteContext& context)
         } else if (steps.Test(142, [&] { return i == list.Count(); })) {
             steps.Run(144, [&] { context.word.WordAppendLast(context.jobFilePath); });
         } else {
-            steps.Run(146, [&] { context.word.WordAppendMiddle(context.jobFilePath); });
+            steps.Run(146, [&] {
+                if (context.options.pageBreaks) {
+                    context.word.WordAppendMiddleAndBreak(context.jobFilePath);
+                } else {
+                    context.word.WordAppendMiddle(context.jobFilePath);
+                }
+            });
         }
         steps.Run(148, context.busy);
+    }
+    const ListedFiles& titled = context.listed != nullptr ? *context.listed : list;
+    if (AnyOptionOn(context.options) && titled.Count() > 0) {
+        steps.Run(151, [&] {
+            if (FileExists(context.jobFilePath)) {
+                const engine::ParseLimits limits{std::chrono::steady_clock::now() + std::chrono::seconds(60), {}};
+                AddTitle(context.jobFilePath, DocumentTitle(engine::LoadHtmlFile(titled.PathAt(1), limits)));
+            }
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/handler_steps.h"
 #include "core/listed_files.h"
+#include "join/join_options.h"
 
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     virtual void WordCopyFile(const std::string& path) = 0;
     virtual void WordStartJoin(const std::string& jobFilePath) = 0;
     virtual void WordAppendMiddle(const std::string& jobFilePath) = 0;
+    // WordAppendMiddle, then a page break, so that the next file starts on a new page.
+    virtual void WordAppendMiddleAndBreak(const std::string& jobFilePath) = 0;
     virtual void WordAppendLast(const std::string& jobFilePath) = 0;
 };
 
@@ -39,12 +42,17 @@ struct WordRouteContext {
     std::string jobFilePath;
     std::function<void(int position, int percent)> progress; // as file `position` (1-based) is begun
     std::function<void()> busy;                              // the busy pointer, where the job sets it
+    JoinOptions options = {};
+    // The files as the user listed them, where `list` holds documents written in their place (the title is
+    // read from the first of them); null when `list` is that list.
+    const ListedFiles* listed = nullptr;
 };
 
 // Steps 124 to 150: every listed file copied and then pasted into the job file by the procedure its place
 // calls for (the first document copied starts the job, the last file ends it, the others are appended). A
 // failed procedure is reported and the job goes on; a file that could not be copied before any other was
-// adds nothing.
+// adds nothing. With "Start Each File on a New Page" every middle file is followed by a page break too (the
+// first always is); with any option on, the job file's head gets the first file's <title> (step 151).
 void RunWordRoute(WordRouteContext& context);
 
 } // namespace tarvello::join

@@ -7,13 +7,14 @@
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
 #include "core/wildcard.h"
+#include "pdf/local_file_guard.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/pointer_image.h"
 #include "platform/qt/qt_strings.h"
 #include "platform/qt/twips.h"
 #include "platform/qt/window_procedures.h"
 #include "preview/preview_file.h"
-#include "preview/preview_page.h"
+#include "preview/print_commands.h"
 #include "preview/save_results.h"
 #include "preview/text_box_filler.h"
 
@@ -77,7 +78,7 @@ void Form2::CreateControls()
 {
     // An off-the-record profile of the window's own, so the interceptor guards exactly these previews.
     profile_ = new QWebEngineProfile(this);
-    profile_->setUrlRequestInterceptor(new LocalFileGuard(profile_));
+    profile_->setUrlRequestInterceptor(new pdf::LocalFileGuard(profile_));
 
     // The menu bar (made first, so its height is known) sits above the designed client area; the controls keep their
     // designed places on a surface of their own below it, and the window grows by the bar's height.
@@ -130,6 +131,9 @@ void Form2::CreateControls()
     setTabOrder(pushButton8_, webBrowser1_);
     setTabOrder(webBrowser1_, text2_);
 
+    printCommands_ = new PrintCommands(*this, *webBrowser1_, platform_, reporter_, *this);
+    printCommands_->AddTo(*mnuFile_, backSeparator_);
+
     pointer_ = new FormPointer(*this);
     pointer_->WatchButtons({pushButton6_, pushButton8_}, [this] { PushButton_MouseMove(); });
     pointer_->WatchSurface({surface_, menuBar1_}, [this] { Form_MouseMove(); });
@@ -143,6 +147,7 @@ void Form2::CreateMenus()
     menuBar1_->setObjectName(QStringLiteral("MenuBar1"));
     menuBar1_->setFont(QApplication::font());
     mnuFile_ = menuBar1_->addMenu(QStringLiteral("&File"));
+    mnuFile_->setObjectName(QStringLiteral("mnuFile"));
     QAction* save = mnuFile_->addAction(QStringLiteral("&Save Results..."));
     save->setObjectName(QStringLiteral("mnuSaveResults"));
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));

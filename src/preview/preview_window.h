@@ -26,10 +26,12 @@ class QWebEngineView;
 namespace tarvello {
 
 class TextBoxFiller;
+class PrintCommands;
 
 // The preview window: the joined document rendered above its text, below a menu bar. Each time a join shows it,
 // the text is written to a fresh preview file in the temporary folder and the view opens that file. "Save
-// Results" writes the text; "< Back" returns to the main window. The "File" menu runs the same two handlers.
+// Results" writes the text; "< Back" returns to the main window. The "File" menu runs the same two handlers,
+// and holds "Export PDF..." and "Print..." between them.
 class Form2 final : public QWidget, public platform::WindowPointer {
     Q_OBJECT
 
@@ -70,6 +72,8 @@ public:
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
+    // "Export PDF..." and "Print...".
+    PrintCommands& Printing() { return *printCommands_; }
     QMenuBar& MenuBar1() { return *menuBar1_; }
     // The "File" menu: "Save Results...", then a separator before "Back"; more commands on the document go in
     // before that separator.
@@ -110,6 +114,7 @@ private:
     QPushButton* pushButton8_ = nullptr;
     QPlainTextEdit* text2_ = nullptr;
     TextBoxFiller* text2Filler_ = nullptr;
+    PrintCommands* printCommands_ = nullptr;
     std::string text3_;
     std::string text2Exact_;
     bool text2Edited_ = true;

@@ -51,6 +51,29 @@ bool IsWordPageBreak(engine::HtmlNode node)
     return clearAll && pageBreak;
 }
 
+bool IsComment(engine::HtmlNode node, std::string_view text)
+{
+    return node && node.Kind() == engine::HtmlNodeKind::Comment && node.Text() == text;
+}
+
+// The browsers' helper in front of a page break that the engine wrote: the comment that opens Word's block for
+// other readers, the marked element, the comment that ends the block. It is written again with the break.
+bool IsPageBreakHelper(engine::HtmlNode node)
+{
+    if (!IsComment(node, "[if !supportLineBreakNewLine]")) {
+        return false;
+    }
+    const engine::HtmlNode marker = node.NextSibling();
+    if (!marker || marker.Kind() != engine::HtmlNodeKind::Element) {
+        return false;
+    }
+    const std::vector<engine::HtmlAttribute> attributes = marker.Attributes();
+    const bool marked = std::any_of(attributes.begin(), attributes.end(), [](const engine::HtmlAttribute& attribute) {
+        return attribute.prefix.empty() && attribute.localName == "data-tarvello-page-break";
+    });
+    return marked && IsComment(marker.NextSibling(), "[endif]");
+}
+
 bool IsWhiteSpaceText(engine::HtmlNode node)
 {
     if (node.Kind() != engine::HtmlNodeKind::Text) {
@@ -162,8 +185,13 @@ DocumentContent DocumentContentFromHtml(std::string utf8, const engine::ParseLim
             last = node;
         }
     }
+    int helperNodesLeft = 0;
     for (engine::HtmlNode node = first; node; node = node == last ? engine::HtmlNode() : node.NextSibling()) {
-        if (IsWordPageBreak(node)) {
+        if (helperNodesLeft > 0) {
+            --helperNodesLeft;
+        } else if (IsPageBreakHelper(node)) {
+            helperNodesLeft = 2;
+        } else if (IsWordPageBreak(node)) {
             document.content.emplace_back(WordPageBreakHtml);
         } else {
             std::string piece;

@@ -14,19 +14,23 @@ namespace tarvello::word {
 // Microsoft Word marks the HTML it saves with this element.
 inline constexpr const char* WordMarker = "<meta name=ProgId content=Word.Document>";
 
-// The page break as Word writes it in HTML.
+// The page break as Word writes it in HTML, after a helper that only browsers see. Browsers ignore a page break
+// on a line break (an inline box, whatever its display), and the line break's own line would sit on a page of
+// its own between Word's named pages (div.WordSection1 {page:WordSection1}). So an empty element marked
+// data-tarvello-page-break comes first, inside the block that Word's readers skip (Word itself writes
+// <![if !supportLineBreakNewLine]> blocks for browsers); PageBreakStyleSheet puts the marker and Word's line
+// break away in browsers and starts a new page at the element that follows. Word reads only its own break.
 inline constexpr const char* WordPageBreakHtml =
+    "<![if !supportLineBreakNewLine]><i data-tarvello-page-break hidden></i><![endif]>"
     "<span><br clear=all style='mso-special-character:line-break;page-break-before:always'></span>";
 
-// Browsers ignore a page break on a line break, which is an inline box, unless the line break is made a block
-// of its own; this sheet does that for Word's page breaks. It also takes back the named pages of Word's
-// sections (div.WordSection1 {page:WordSection1}), with which a browser would start a new page wherever a
-// Word document meets another document. The engine adds it to a document with its first page break, like any
-// other sheet, so that in the preview's print exactly Word's page breaks start new pages.
+// The rules that make WordPageBreakHtml print in browsers; Word ignores rules on attribute selectors. The engine
+// adds the sheet to a document with its first page break. Word's named pages stay, so Word's paper size and
+// margins hold in print, and the break never leaves a page with only the line break on it.
 inline constexpr const char* PageBreakStyleSheet =
-    "\n/* In browsers too, Word's page breaks, and only they, start a new page */\n"
-    "br[style*=\"page-break-before:always\"] {display:block; content:\"\"; break-before:page;}\n"
-    "div[class^=\"WordSection\"] {page:auto !important;}\n";
+    "\n/* In browsers too, the page breaks the join inserts start a new page, and nothing else does */\n"
+    "[data-tarvello-page-break], [data-tarvello-page-break] + span {display:none !important;}\n"
+    "[data-tarvello-page-break] + span + * {break-before:page;}\n";
 
 // What the document engine keeps of an HTML document: the style sheets of its head, the attributes of its
 // body and its body content, one serialized piece per top-level node of the body (a page break is one piece).
@@ -37,7 +41,8 @@ struct DocumentContent {
 };
 
 // Parses a whole HTML document (UTF-8) into what the engine keeps of it. A page break in Word's form, however
-// it was written, becomes the piece WordPageBreakHtml. Throws ParseInterrupted when the limits end the parse.
+// it was written, becomes the piece WordPageBreakHtml (with the browsers' helper in front of it, which is read
+// as part of the break). Throws ParseInterrupted when the limits end the parse.
 DocumentContent DocumentContentFromHtml(std::string utf8, const engine::ParseLimits& limits = {});
 
 // Adds every sheet that the document does not hold yet, in order.

@@ -49,6 +49,7 @@ public:
     }
     void WordStartJoin(const std::string& job) override { Save("start", job); }
     void WordAppendMiddle(const std::string& job) override { Save("middle", job); }
+    void WordAppendMiddleAndBreak(const std::string& job) override { Save("middle+break", job); }
     void WordAppendLast(const std::string& job) override { Save("last", job); }
 
     std::vector<std::string> calls;

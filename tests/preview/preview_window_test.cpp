@@ -2,22 +2,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "preview/preview_window.h"
+#include "preview/print_commands.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <regex>
+#include <sys/resource.h>
 
 namespace tarvello {
 namespace {
@@ -238,6 +243,94 @@ TEST_F(PreviewWindowTest, SaveResultsWritesTheEditedText)
     EXPECT_EQ(testing::ReadFile(temp / "out.htm"), "<p>edited \xC3\xA9</p>");
     ASSERT_EQ(fake.messageBox.shown.size(), 1u);
     EXPECT_EQ(fake.messageBox.shown[0].prompt, "Done.");
+}
+
+TEST_F(PreviewWindowTest, ExportPdfAsksLikeSavingAndWritesTheTitledPdf)
+{
+    Join("<html><head><title>Book</title></head><body><p>one</p></body></html>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    const auto before = Names(temp.Path());
+    const QMenu* file = form.findChild<QMenu*>(QStringLiteral("mnuFile"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(&form.Printing().ExportPdfAction()));
+    EXPECT_TRUE(file->actions().contains(&form.Printing().PrintAction()));
+    QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier); // cancelled: nothing written, nothing said
+    ASSERT_EQ(fake.fileDialog.saved.size(), 1u);
+    EXPECT_EQ(fake.fileDialog.saved[0].title, "Export PDF");
+    EXPECT_EQ(fake.fileDialog.saved[0].filter, "PDF Files (*.pdf)|*.pdf|");
+    EXPECT_TRUE(fake.messageBox.shown.empty());
+    EXPECT_EQ(Names(temp.Path()), before);
+
+    const std::string path = temp / "book.pdf";
+    fake.fileDialog.saveResults = {path};
+    form.Printing().mnuExportPdf_Click();
+    EXPECT_EQ(form.Pointer(), MousePointer::Busy);
+    ASSERT_TRUE(WaitUntil([&] { return !form.Printing().Running(); }, 60000));
+    const std::string pdf = testing::ReadFile(path);
+    EXPECT_TRUE(pdf.starts_with("%PDF-"));
+    EXPECT_NE(pdf.find("/Title <FEFF0042006F006F006B>"), std::string::npos); // "Book"
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_EQ(fake.messageBox.shown[0].prompt, "Done.");
+    EXPECT_EQ(form.Pointer(), MousePointer::Default);
+
+    fake.fileDialog.saveResults = {path}; // the same question as saving; "No" keeps the file
+    form.Printing().mnuExportPdf_Click();
+    ASSERT_EQ(fake.messageBox.shown.size(), 2u);
+    EXPECT_EQ(fake.messageBox.shown[1].prompt, "Are you sure you wish to overwrite " + path + " ?");
+    EXPECT_FALSE(form.Printing().Running());
+    EXPECT_EQ(testing::ReadFile(path), pdf);
+}
+
+TEST_F(PreviewWindowTest, AFailedExportIsReportedAndLeavesTheOldFileAsItWas)
+{
+    Join("<p>one</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    fake.fileDialog.saveResults = {temp / "missing/x.pdf"}; // a folder that cannot be written
+    form.Printing().mnuExportPdf_Click();
+    ASSERT_EQ(fake.messageBox.shown.size(), 1u);
+    EXPECT_NE(fake.messageBox.shown[0].prompt.find("Form2.mnuExportPdf_Click at line 106"), std::string::npos)
+        << fake.messageBox.shown[0].prompt;
+    EXPECT_FALSE(form.Printing().Running());
+
+    // A full disk: the file size limit stops the write of the PDF half-way.
+    const std::string old = temp.Write("old.pdf", "the old PDF");
+    fake.fileDialog.saveResults = {old};
+    fake.messageBox.answers = {platform::MessageAnswer::Yes};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 2048;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    form.Printing().mnuExportPdf_Click();
+    const bool ended = WaitUntil([&] { return !form.Printing().Running(); }, 60000);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(testing::ReadFile(old), "the old PDF");
+    ASSERT_EQ(fake.messageBox.shown.size(), 3u);
+    EXPECT_NE(fake.messageBox.shown[2].prompt.find("at line 108"), std::string::npos)
+        << fake.messageBox.shown[2].prompt;
+    for (const std::string& name : Names(temp.Path())) {
+        EXPECT_FALSE(name.starts_with(".old.pdf")) << name;
+    }
+}
+
+TEST_F(PreviewWindowTest, ACancelledPrintDialogPrintsNothing)
+{
+    Join("<p>one</p>");
+    ASSERT_TRUE(WaitUntil([&] { return form.PreviewLoaded(); }));
+    bool dialogShown = false;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            dialog->close();
+        }
+    });
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(dialogShown);
+    EXPECT_FALSE(form.Printing().Running());
+    EXPECT_TRUE(fake.messageBox.shown.empty());
 }
 
 } // namespace

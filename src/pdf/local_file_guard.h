@@ -5,10 +5,10 @@
 
 #include <QWebEngineUrlRequestInterceptor>
 
-namespace tarvello {
+namespace tarvello::pdf {
 
-// Lets a previewed page show its own pictures, style sheets and fonts, but stops its scripts from reading
-// the user's files: local files requested by script (XMLHttpRequest and fetch) and local files in frames
+// Lets a page that the program shows or prints show its own pictures, style sheets and fonts, but stops its scripts
+// from reading the user's files: local files requested by script (XMLHttpRequest and fetch) and local files in frames
 // are blocked.
 class LocalFileGuard final : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
@@ -18,4 +18,4 @@ public:
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 };
 
-} // namespace tarvello
+} // namespace tarvello::pdf

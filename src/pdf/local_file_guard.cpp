@@ -1,9 +1,9 @@
 // Copyright (C) 2026 Veltrane <https://tarvello.app/>
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "preview/preview_page.h"
+#include "pdf/local_file_guard.h"
 
-namespace tarvello {
+namespace tarvello::pdf {
 
 void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
@@ -27,4 +27,4 @@ void LocalFileGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
     }
 }
 
-} // namespace tarvello
+} // namespace tarvello::pdf

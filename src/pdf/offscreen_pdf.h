@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <chrono>
+#include <string>
+
+namespace tarvello::pdf {
+
+// Makes the PDF of an HTML file without a window, with the engine of the preview window: the file is loaded
+// in an off-the-record page of its own (its scripts run, but may not read local files, as in the preview)
+// and printed on PdfPageLayout's pages once it has loaded. Needs a QGuiApplication; the offscreen platform
+// will do. Throws std::runtime_error with the reason when the file does not load within loadLimit, the
+// engine's page process ends, or the engine makes no PDF.
+QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit);
+
+} // namespace tarvello::pdf
