@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The module that prints tarvello-join's PDFs: the preview's browser engine on the offscreen platform.
 
 #include "cli/pdf_printer.h"

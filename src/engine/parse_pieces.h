@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // How the engine feeds MyHTML: in pieces that end only where the parser is plainly between tags, with the

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "pdf/pdf_page_layout.h"
 
 #include <QLocale>

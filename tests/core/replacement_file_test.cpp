@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "core/interrupt_cleanup.h"
 #include "core/replacement_file.h"
 #include "core/shared_procedures.h"

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The tree builder as browsers have it where MyHTML differs: the depth limit and the end of foreign content.
 // The expected trees are Chromium's.
 

@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target: any bytes as a part's style sheet (and, after the byte sequence "\n--\n", as the sheet
 // that every @import of it brings in, which may import it again), scanned, settled against an earlier
 // part and rewritten; then the same bytes as a style attribute. Whatever the input, every text written is

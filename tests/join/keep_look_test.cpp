@@ -1,3 +1,6 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "engine/address_rebasing.h"
 #include "join/streaming_join.h"
 #include "support/temp_dir.h"

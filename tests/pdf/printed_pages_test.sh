@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# Copyright (C) 2026 Veltrane <https://tarvello.app/>
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Prints joined documents to PDF with tarvello-join and reads every page's text with pdftotext: with
 # --page-breaks each file starts at the top of a page of its own and no page is empty; the Word route's
 # documents print one per page; the table of contents' links land; failures leave no file behind.
