@@ -162,6 +162,7 @@ public:
         ::waitpid(child, nullptr, 0);
     }
     void WordAppendMiddle(const std::string& job) override { route_.WordAppendMiddle(job); }
+    void WordAppendMiddleAndBreak(const std::string& job) override { route_.WordAppendMiddleAndBreak(job); }
     void WordAppendLast(const std::string& job) override { route_.WordAppendLast(job); }
 
 private:
