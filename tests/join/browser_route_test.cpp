@@ -134,6 +134,16 @@ std::string BrowserNesting(const std::string& name, int n, const std::string& te
     return html;
 }
 
+// The largest inputs; a tenth of them under the sanitizers, which are ten times slower and would otherwise
+// run past the page's time limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int BadInputSpans = 100000;
+constexpr size_t BadInputLine = 5'000'000;
+#else
+constexpr int BadInputSpans = 1000000;
+constexpr size_t BadInputLine = 50'000'000;
+#endif
+
 TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
 {
     RouteRun run;
@@ -141,7 +151,7 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
     std::string spans;
     std::string divs;
     std::string attributes = "<p";
-    for (int k = 0; k < 1000000; ++k) {
+    for (int k = 0; k < BadInputSpans; ++k) {
         spans += "<span>";
     }
     for (int k = 0; k < 100000; ++k) {
@@ -161,7 +171,7 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
         dir.Write("spans.htm", spans + "deep"),
         dir.Write("divs.htm", divs + "deep too"),
         dir.Write("attributes.htm", attributes),
-        dir.Write("line.htm", "<p>" + std::string(50 * 1000 * 1000, 'x')),
+        dir.Write("line.htm", "<p>" + std::string(BadInputLine, 'x')),
         dir.Write("last.htm", "<p>last"),
     };
     const std::string joined = run.Run(files);
@@ -170,7 +180,7 @@ TEST(BrowserRoute, SurvivesBadInputAndGoesOn)
     EXPECT_NE(joined.find("<p>ab</p>"), std::string::npos);
     EXPECT_NE(joined.find("<p>\xEF\xBF\xBD\xEF\xBF\xBD</p>"), std::string::npos);
     EXPECT_NE(joined.find("<i>\xC3\xA9</i>"), std::string::npos);
-    EXPECT_NE(joined.find(BrowserNesting("span", 1000000, "deep") + BrowserNesting("div", 100000, "deep too")),
+    EXPECT_NE(joined.find(BrowserNesting("span", BadInputSpans, "deep") + BrowserNesting("div", 100000, "deep too")),
               std::string::npos);
     EXPECT_NE(joined.find(" a99999=\"99999\">attributes</p>"), std::string::npos);
     EXPECT_NE(joined.find(std::string(1000, 'x') + "</p><p>last</p></body></html>"), std::string::npos);
