@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <malloc.h>
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
@@ -80,6 +81,9 @@ namespace {
 // What preparing a page may cost in memory, from its file's size: the text on its way through (the bytes,
 // the decoded text, the result) and the trees of the two parses, which hold at most a segment of input each
 // (about thirty bytes a byte) unless the page never lets a fresh parser take over.
+// Pages whose estimated cost is at least this large give their memory back to the system once prepared.
+constexpr uint64_t TrimAfterCost = uint64_t{8} * 1024 * 1024;
+
 uint64_t EstimatedCost(uint64_t size)
 {
     constexpr uint64_t Segment = 256 * 1024;
@@ -123,6 +127,7 @@ struct HtmlEngine::Shared {
     {
         for (;;) {
             size_t index = 0;
+            uint64_t cost = 0;
             {
                 std::unique_lock lock(mutex);
                 if (!changed.wait(lock, stop, [&] { return next >= paths.size() || MayStart(next); }) ||
@@ -130,9 +135,16 @@ struct HtmlEngine::Shared {
                     return;
                 }
                 index = next++;
-                inFlight += costs[index];
+                cost = costs[index];
+                inFlight += cost;
             }
             Page page = Run(index, stop);
+            if (cost >= TrimAfterCost) {
+                // Each thread allocates from an arena of its own, and an arena keeps what a finished page
+                // freed; without handing it back, the arenas of several threads together hold several
+                // large pages' worth (measured: 97 MB instead of 65 MB for pages of 5 MB).
+                ::malloc_trim(0);
+            }
             {
                 std::lock_guard lock(mutex);
                 pages[index] = std::move(page);
