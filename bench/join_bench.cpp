@@ -235,6 +235,7 @@ ProcessFigures RunJoiner(const std::string& joiner, const std::vector<std::strin
     std::vector<std::string> arguments = {joiner, "-o", (fs::temp_directory_path() / "tarvello-bench-joined.html")};
     arguments.insert(arguments.end(), paths.begin(), paths.end());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) {
         argv.push_back(argument.data());
     }

@@ -97,10 +97,10 @@ QByteArray WithPdfTitle(const QByteArray& pdf, const QString& title)
 
     const long long number = *size;
     std::string update = "\n";
-    const long long objectAt = static_cast<long long>(text.size() + update.size());
+    const long long objectAt = static_cast<long long>(text.size()) + static_cast<long long>(update.size());
     update +=
         std::to_string(number) + " 0 obj\n<<" + std::string(entries) + "\n/Title " + TextString(title) + ">>\nendobj\n";
-    const long long xrefAt = static_cast<long long>(text.size() + update.size());
+    const long long xrefAt = static_cast<long long>(text.size()) + static_cast<long long>(update.size());
     update += "xref\n0 1\n0000000000 65535 f \n" + std::to_string(number) + " 1\n" + Padded(objectAt, 10) +
               " 00000 n \ntrailer\n<</Size " + std::to_string(number + 1) + " /Root" + *root + " /Info " +
               std::to_string(number) + " 0 R /Prev " + std::to_string(*previous) + ">>\nstartxref\n" +

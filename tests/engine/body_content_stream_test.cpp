@@ -72,6 +72,7 @@ TEST(BodyContentStream, GivesTheBytesOfAWholeParseWhereverItHandsOver)
     const std::vector<std::string> documents = {
         "",
         "<p>one<p>two<p>three",
+        // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one document, written on two lines
         "<!DOCTYPE html><html><head><title>t</title></head><body class=x><div id=w><p>a</p><p>b &amp; c</p>"
         "<p>d</p></div><!-- after --></body></html><!-- outside -->",
         // Formatting elements open across a hand-over, closed later, misnested, reconstructed, copied.

@@ -65,7 +65,7 @@ protected:
     {
         for (const std::string& call : word.log) {
             if (call.starts_with("SaveAs(")) {
-                const std::string path = call.substr(7, call.find(",8)") - 7);
+                std::string path = call.substr(7, call.find(",8)") - 7);
                 EXPECT_TRUE(path.starts_with(job.temp / "tarvello-job-")) << path;
                 EXPECT_TRUE(path.ends_with("/join.html")) << path;
                 return path;

@@ -123,7 +123,7 @@ TEST_F(PreviewWindowTest, JoiningAgainWhileThePreviewStillLoadsShowsTheNewText)
 {
     bool joinedAgain = false;
     fake.eventLoop.onDoEvents = [&] {
-        if (!joinedAgain && form.PreviewPath() != "" && !form.PreviewLoaded()) {
+        if (!joinedAgain && !form.PreviewPath().empty() && !form.PreviewLoaded()) {
             joinedAgain = true;
             form.PushButton8().click(); // "< Back" while the first preview loads, and a second join
             Join("<html><head><title>second</title></head><body></body></html>");
