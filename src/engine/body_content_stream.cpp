@@ -150,7 +150,11 @@ public:
             tree->compat_mode = pieces::ToCompat(context.mode);
         }
     }
-    ~Segment() { myhtml_tree_destroy(tree); }
+    ~Segment()
+    {
+        index_.Clear(); // it marks the tree's elements
+        myhtml_tree_destroy(tree);
+    }
     Segment(const Segment&) = delete;
     Segment& operator=(const Segment&) = delete;
 
@@ -162,7 +166,7 @@ public:
         inputs_.emplace_back(fed, std::move(text));
         const std::string& piece = inputs_.back().second;
         fed += piece.size();
-        const TreeBuilderSession session(tree);
+        const TreeBuilderSession session(tree, index_);
         Check(myhtml_parse_chunk(tree, piece.data(), piece.size()));
         pieces::ForgetFinishedInput(tree);
     }
@@ -277,6 +281,9 @@ public:
     size_t inputStart = 0; // the stream's input position of the first byte after the prefix
     std::vector<myhtml_tree_node_t*> written; // the reopened elements, whose start tags were written
 
+    // The index of the tree's open elements that every piece's tree-builder session takes up.
+    OpenElementsIndex& Index() { return index_; }
+
 private:
     bool RawText(size_t begin, size_t length, std::string& raw) const
     {
@@ -295,6 +302,7 @@ private:
     std::deque<std::pair<size_t, std::string>> inputs_; // where each piece starts, and the piece
     bool fragment_;
     bool noscript_ = false;
+    OpenElementsIndex index_;
 };
 
 class BodyContentStream::Impl {
@@ -343,7 +351,7 @@ public:
         Pump(true);
         limits_.Check();
         Segment& segment = *segment_;
-        const TreeBuilderSession session(segment.tree);
+        const TreeBuilderSession session(segment.tree, segment.Index());
         if (fed_ == 0 && !fragment_) {
             Check(myhtml_parse_chunk(segment.tree, "", 0)); // the parser ends only what it has begun
         }

@@ -295,10 +295,15 @@ bool HandledInBody(myhtml_tree_t* tree, myhtml_token_node_t* token)
 } // namespace
 
 TreeBuilderSession::TreeBuilderSession(myhtml_tree_t* tree)
+    : TreeBuilderSession(tree, ownIndex_)
+{}
+
+TreeBuilderSession::TreeBuilderSession(myhtml_tree_t* tree, OpenElementsIndex& index)
     : tree_(tree)
+    , index_(&index)
 {
     CheckHooked();
-    active = ActiveSession{tree_, &index_, false};
+    active = ActiveSession{tree_, index_, false};
 }
 
 TreeBuilderSession::~TreeBuilderSession()

@@ -33,6 +33,10 @@ public:
     static constexpr size_t MostOpenElements = 513;
 
     explicit TreeBuilderSession(myhtml_tree_t* tree);
+    // A session over a tree that is parsed a piece at a time, with an index that outlives the session, so
+    // that each piece's session takes the index as the last one left it instead of building it anew (its
+    // owner clears it before the tree is destroyed).
+    TreeBuilderSession(myhtml_tree_t* tree, OpenElementsIndex& index);
     ~TreeBuilderSession();
     TreeBuilderSession(const TreeBuilderSession&) = delete;
     TreeBuilderSession& operator=(const TreeBuilderSession&) = delete;
@@ -45,7 +49,8 @@ public:
 
 private:
     myhtml_tree_t* tree_;
-    OpenElementsIndex index_;
+    OpenElementsIndex ownIndex_;
+    OpenElementsIndex* index_;
 };
 
 } // namespace tarvello::engine
