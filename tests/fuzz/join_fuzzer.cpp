@@ -9,6 +9,7 @@
 // files. The whole input, parsed as one page that is handed over to fresh parsers wherever possible, must
 // give the bytes of the whole parse.
 
+#include "core/ascii.h"
 #include "engine/body_content_stream.h"
 #include "engine/html_document.h"
 #include "engine/unicode_text.h"
@@ -58,6 +59,22 @@ const std::string& Folder()
 
 } // namespace
 
+// Whether the text holds markup that the tokenizer reads as a bogus comment.
+bool HasBogusComment(std::string_view text)
+{
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view rest = text.substr(at + 1);
+        const auto startsWith = [&](std::string_view lower) { return StartsWithIgnoringAsciiCase(rest, lower); };
+        const auto isLetter = [](char c) { return AsciiLower(c) >= 'a' && AsciiLower(c) <= 'z'; };
+        if (rest.starts_with('?') ||
+            (rest.starts_with('!') && !startsWith("!--") && !startsWith("!doctype") && !startsWith("![cdata[")) ||
+            (rest.starts_with('/') && rest.size() > 1 && !isLetter(rest[1]) && rest[1] != '>')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -101,8 +118,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
     // The page parsed as a stream that hands over to a fresh parser wherever it can gives the bytes of the
-    // whole parse.
+    // whole parse, except for a bogus comment ("<!x>", "<?x>", "</ x>"): after more than one piece of input
+    // MyHTML keeps its ">" in the comment, and the stream feeds several pieces where the whole parse of a
+    // short page feeds one (a known difference, in the README).
     const std::string html(input);
+    if (HasBogusComment(html)) {
+        return 0;
+    }
     std::string whole;
     std::string streamed;
     try {
