@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -246,14 +248,32 @@ ProcessFigures RunJoiner(const std::string& joiner, const std::vector<std::strin
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    // The peak is read from the process's own high-water mark while it runs, once it runs the joiner: the
+    // system's accounting of a finished child (wait4's ru_maxrss) counts the benchmark's memory that the
+    // fork copied before the exec, which would swamp the joiner's own.
+    const std::string exe = "/proc/" + std::to_string(child) + "/exe";
+    const std::string statusFile = "/proc/" + std::to_string(child) + "/status";
+    const fs::path joinerPath = fs::canonical(joiner);
+    double peakKilobytes = 0;
     int status = 0;
     rusage usage{};
-    ::wait4(child, &status, 0, &usage);
+    while (::wait4(child, &status, WNOHANG, &usage) == 0) {
+        std::error_code error;
+        if (fs::read_symlink(exe, error) == joinerPath) {
+            std::ifstream in(statusFile);
+            for (std::string line; std::getline(in, line);) {
+                if (line.starts_with("VmHWM:")) {
+                    peakKilobytes = std::max(peakKilobytes, std::atof(line.c_str() + 6));
+                }
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
     ProcessFigures figures;
     figures.wall = std::chrono::duration<double>(Clock::now() - started).count();
     figures.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    figures.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    figures.peakMegabytes = peakKilobytes / 1024.0;
     figures.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     fs::remove(fs::temp_directory_path() / "tarvello-bench-joined.html");
     return figures;
