@@ -6,47 +6,6 @@
 #include "core/handler_steps.h"
 
 namespace tarvello {
-namespace {
-
-// Splits at every NUL character, keeping empty parts. The empty text has no parts.
-std::vector<std::string> SplitAtNul(const std::string& text)
-{
-    std::vector<std::string> parts;
-    if (text.empty()) {
-        return parts;
-    }
-    std::string::size_type begin = 0;
-    while (true) {
-        const auto end = text.find('\0', begin);
-        if (end == std::string::npos) {
-            parts.push_back(text.substr(begin));
-            return parts;
-        }
-        parts.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-}
-
-std::string JoinFolderAndName(const std::string& folder, const std::string& name)
-{
-    return folder + "/" + name;
-}
-
-} // namespace
-
-std::vector<std::string> ParseMultiSelectResult(const std::string& result)
-{
-    auto parts = SplitAtNul(result);
-    if (parts.size() <= 1) {
-        return parts;
-    }
-    std::vector<std::string> paths;
-    paths.reserve(parts.size() - 1);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        paths.push_back(RepairDriveRoot(JoinFolderAndName(parts[0], parts[i])));
-    }
-    return paths;
-}
 
 std::string RepairDriveRoot(const std::string& path)
 {

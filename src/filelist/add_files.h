@@ -13,11 +13,6 @@ namespace tarvello {
 inline constexpr const char* AddFilesTitle = "Add File(s) - Hold Ctrl to select multiple files";
 inline constexpr const char* AddFilesFilter = "HTML Files (*.htm;*.html)|*.htm;*.html|All Files (*.*)|*.*|";
 
-// Turns the open dialog's answer into full paths. One part (no NUL) is the path of the one chosen file, taken
-// unchanged; otherwise the first part is the folder and every further part a name in it, each joined to the
-// folder with "/" and repaired with RepairDriveRoot. An empty answer gives no paths.
-std::vector<std::string> ParseMultiSelectResult(const std::string& result);
-
 // Removes the doubled separator that joining a root folder with "/" leaves: every ":\\" becomes ":\"
 // (left to right, case-sensitive), then a leading "//" becomes "/".
 std::string RepairDriveRoot(const std::string& path);

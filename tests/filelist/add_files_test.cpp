@@ -13,16 +13,6 @@ namespace {
 using Paths = std::vector<std::string>;
 using namespace std::string_literals;
 
-TEST(ParseMultiSelectResultTest, OnePathOrFolderAndNames)
-{
-    EXPECT_EQ(ParseMultiSelectResult("/docs/a.htm"), Paths{"/docs/a.htm"});
-    EXPECT_EQ(ParseMultiSelectResult("//a.htm"), Paths{"//a.htm"}); // one path is taken as it is
-    EXPECT_EQ(ParseMultiSelectResult("/docs\0a.htm\0b.htm\0c.htm"s),
-              (Paths{"/docs/a.htm", "/docs/b.htm", "/docs/c.htm"}));
-    EXPECT_EQ(ParseMultiSelectResult("/\0a.htm\0b.htm"s), (Paths{"/a.htm", "/b.htm"}));
-    EXPECT_EQ(ParseMultiSelectResult(""), Paths{});
-}
-
 TEST(RepairDriveRootTest, MendsOnlyTheDoubledRootSeparator)
 {
     EXPECT_EQ(RepairDriveRoot("//a.htm"), "/a.htm");
