@@ -330,4 +330,37 @@ std::string PercentDecoded(std::string_view text)
     return decoded;
 }
 
+std::string RewrittenSrcset(const std::string& value,
+                            const std::function<std::optional<std::string>(const std::string&)>& rewrite)
+{
+    std::string out;
+    size_t k = 0;
+    while (k < value.size()) {
+        const size_t start = value.find_first_not_of(" \t\n\f\r,", k);
+        out.append(value, k, (start == std::string::npos ? value.size() : start) - k);
+        if (start == std::string::npos) {
+            break;
+        }
+        size_t end = value.find_first_of(" \t\n\f\r", start);
+        end = end == std::string::npos ? value.size() : end;
+        std::string address = value.substr(start, end - start);
+        std::string trailing;
+        while (!address.empty() && address.back() == ',') {
+            address.pop_back();
+            trailing += ',';
+        }
+        const std::optional<std::string> rewritten = rewrite(address);
+        out += rewritten ? *rewritten : address;
+        out += trailing;
+        size_t next = end;
+        if (trailing.empty()) {
+            next = value.find(',', end);
+            next = next == std::string::npos ? value.size() : next + 1;
+            out.append(value, end, next - end);
+        }
+        k = next;
+    }
+    return out;
+}
+
 } // namespace tarvello::engine

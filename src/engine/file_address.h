@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,5 +40,11 @@ std::string RelativeAddress(std::string_view fromFolder, std::string_view toPath
 
 // Percent-decodes an address's path or fragment; malformed escapes stay as they are.
 std::string PercentDecoded(std::string_view text);
+
+// A srcset value with each candidate's address replaced by what rewrite gives for it (nullopt keeps it);
+// the descriptors, separators and white space stay as they were. Candidates are separated by commas that
+// follow white space or an address's end; an address runs to the next white space.
+std::string RewrittenSrcset(const std::string& value,
+                            const std::function<std::optional<std::string>(const std::string&)>& rewrite);
 
 } // namespace tarvello::engine

@@ -447,38 +447,8 @@ private:
 
     std::string RewrittenSrcset(const std::string& value)
     {
-        // Candidates are separated by commas that follow white space or an address's end; an address
-        // runs to the next white space.
-        std::string out;
-        size_t k = 0;
-        while (k < value.size()) {
-            const size_t start = value.find_first_not_of(" \t\n\f\r,", k);
-            out.append(value, k, (start == std::string::npos ? value.size() : start) - k);
-            if (start == std::string::npos) {
-                break;
-            }
-            size_t end = value.find_first_of(" \t\n\f\r", start);
-            if (end == std::string::npos) {
-                end = value.size();
-            }
-            std::string address = value.substr(start, end - start);
-            std::string trailing;
-            while (!address.empty() && address.back() == ',') {
-                address.pop_back();
-                trailing += ',';
-            }
-            const auto rewritten = Address(address, base_, Use::Picture);
-            out += rewritten ? *rewritten : address;
-            out += trailing;
-            size_t next = end;
-            if (trailing.empty()) {
-                next = value.find(',', end);
-                next = next == std::string::npos ? value.size() : next + 1;
-                out.append(value, end, next - end);
-            }
-            k = next;
-        }
-        return out;
+        return engine::RewrittenSrcset(
+            value, [this](const std::string& address) { return Address(address, base_, Use::Picture); });
     }
 
     // Without the look: only the pictures' addresses (and those in style attributes) for embedding.
