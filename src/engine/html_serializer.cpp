@@ -65,20 +65,26 @@ bool HoldsRawText(const myhtml_tree_node_t* node)
     }
 }
 
+// One attribute of a start tag, with the space before it.
+void AppendAttribute(std::string& out, std::string_view prefix, std::string_view localName, std::string_view value)
+{
+    out += ' ';
+    if (!prefix.empty()) {
+        out += prefix;
+        out += ':';
+    }
+    out += localName;
+    out += "=\"";
+    AppendEscaped(out, value, true);
+    out += '"';
+}
+
 void AppendStartTag(std::string& out, myhtml_tree_node_t* node)
 {
     out += '<';
     AppendLocalName(out, node);
     ForEachDomAttribute(node, [&out](const DomAttribute& attribute) {
-        out += ' ';
-        if (!attribute.prefix.empty()) {
-            out += attribute.prefix;
-            out += ':';
-        }
-        out += attribute.localName;
-        out += "=\"";
-        AppendEscaped(out, attribute.value, true);
-        out += '"';
+        AppendAttribute(out, attribute.prefix, attribute.localName, attribute.value);
     });
     out += '>';
 }
@@ -89,15 +95,7 @@ void AppendStartTag(std::string& out, myhtml_tree_node_t* node, const std::vecto
     out += '<';
     AppendLocalName(out, node);
     for (const HtmlAttribute& attribute : attributes) {
-        out += ' ';
-        if (!attribute.prefix.empty()) {
-            out += attribute.prefix;
-            out += ':';
-        }
-        out += attribute.localName;
-        out += "=\"";
-        AppendEscaped(out, attribute.value, true);
-        out += '"';
+        AppendAttribute(out, attribute.prefix, attribute.localName, attribute.value);
     }
     out += '>';
 }
