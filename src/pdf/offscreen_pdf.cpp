@@ -18,7 +18,7 @@
 
 namespace tarvello::pdf {
 
-QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit)
+QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit, PieceOptions pieces)
 {
     // The guard outlives the profile, and the profile the page.
     LocalFileGuard guard;
@@ -62,11 +62,14 @@ QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds 
 
     QByteArray pdf;
     bool printed = false;
-    PrintPageToPdf(*page, [&](const QByteArray& data) {
-        pdf = data;
-        printed = true;
-        loop.quit();
-    });
+    PrintPageToPdf(
+        *page,
+        [&](const QByteArray& data) {
+            pdf = data;
+            printed = true;
+            loop.quit();
+        },
+        {}, pieces);
     loop.exec();
     if (!printed) {
         // The page's process ended while printing. The engine never answers the print then, and a page

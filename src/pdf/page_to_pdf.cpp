@@ -4,24 +4,212 @@
 #include "pdf/page_to_pdf.h"
 
 #include "pdf/pdf_page_layout.h"
+#include "pdf/pdf_pieces.h"
 #include "pdf/pdf_title.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
-namespace tarvello::pdf {
+#include <memory>
+#include <vector>
 
-void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done)
+namespace tarvello::pdf {
+namespace {
+
+// Splits the body into units (its blocks and text, and inside a block larger than a piece, that block's own),
+// groups them into pieces and keeps what it needs to show one piece at a time in `tarvelloPieces`, in the
+// program's own world. Gives the number of pieces; with one piece it changes nothing and keeps nothing.
+// Hiding is an attribute on the units outside the piece and a style sheet of ours; text that stands as a unit
+// gets a <span> around it while the pieces print, so it can be hidden too.
+constexpr char PlanScript[] = R"JS((function (budget, media) {
+  'use strict';
+  const body = document.body;
+  if (!body) return 1;
+  const units = [];
+  const holders = []; // blocks larger than a piece, split into their own units: {node, first, last}
+  const cost = (node) => node.nodeType === Node.ELEMENT_NODE
+      ? node.getElementsByTagName('*').length + 1 + (node.textContent.length >> 6)
+      : node.data.length >> 6;
+  const collect = (parent) => {
+    for (let node = parent.firstChild; node; node = node.nextSibling) {
+      const element = node.nodeType === Node.ELEMENT_NODE;
+      if (!element && (node.nodeType !== Node.TEXT_NODE || !/\S/.test(node.data))) continue;
+      const size = cost(node);
+      if (element && size > budget) {
+        const first = units.length;
+        collect(node);
+        if (units.length > first) {
+          holders.push({node: node, first: first, last: units.length - 1});
+          continue;
+        }
+      }
+      units.push({node: node, cost: size});
+    }
+  };
+  collect(body);
+
+  // A unit starts a printed page of its own when it (or a block it opens) breaks before itself.
+  const firstOf = new Map(holders.map((h) => [h.node, h.first]));
+  const breaks = (element) => ['page', 'left', 'right', 'recto', 'verso'].includes(getComputedStyle(element).breakBefore);
+  const startsPage = (index) => {
+    for (let node = units[index].node; node && node !== body; node = node.parentNode) {
+      if (node.nodeType === Node.ELEMENT_NODE && breaks(node)) return true;
+      if (node.parentNode !== body && firstOf.get(node.parentNode) !== index) return false;
+    }
+    return false;
+  };
+  const starts = [0];
+  let sum = 0;
+  for (let i = 0; i < units.length; ++i) {
+    const start = starts[starts.length - 1];
+    if (i > start && sum + units[i].cost > budget) {
+      // Cut where a page starts anyway, unless that leaves less than a quarter of a piece behind.
+      let cut = i;
+      for (let j = i, before = sum; j > start && before * 4 >= budget; --j, before -= units[j].cost) {
+        if (startsPage(j)) {
+          cut = j;
+          break;
+        }
+      }
+      starts.push(cut);
+      sum = 0;
+      for (let k = cut; k < i; ++k) sum += units[k].cost;
+    }
+    sum += units[i].cost;
+  }
+  if (starts.length < 2) return 1;
+
+  const hidden = 'data-tarvello-piece-hidden';
+  const sheet = document.createElement('style');
+  sheet.textContent = '@media ' + media + '{[' + hidden + ']:not(#t#t#t){display:none!important}}';
+  (document.head || document.documentElement).appendChild(sheet);
+  const spans = [];
+  for (const unit of units) {
+    if (unit.node.nodeType === Node.TEXT_NODE) {
+      const span = document.createElement('span');
+      unit.node.replaceWith(span);
+      span.appendChild(unit.node);
+      unit.node = span;
+      spans.push(span);
+    }
+  }
+  const setHidden = (node, hide) => hide ? node.setAttribute(hidden, '') : node.removeAttribute(hidden);
+  let shown = -1;
+  window.tarvelloPieces = {
+    show: (piece) => {
+      const from = starts[piece], to = piece + 1 < starts.length ? starts[piece + 1] : units.length;
+      if (shown < 0) {
+        units.forEach((unit, i) => setHidden(unit.node, i < from || i >= to));
+      } else {
+        const end = shown + 1 < starts.length ? starts[shown + 1] : units.length;
+        for (let i = starts[shown]; i < end; ++i) setHidden(units[i].node, true);
+        for (let i = from; i < to; ++i) setHidden(units[i].node, false);
+      }
+      for (const holder of holders) setHidden(holder.node, holder.last < from || holder.first >= to);
+      shown = piece;
+      return true;
+    },
+    restore: () => {
+      for (const unit of units) unit.node.removeAttribute(hidden);
+      for (const holder of holders) holder.node.removeAttribute(hidden);
+      for (const span of spans) if (span.firstChild) span.replaceWith(span.firstChild);
+      sheet.remove();
+      delete window.tarvelloPieces;
+      return true;
+    },
+  };
+  return starts.length;
+}))JS";
+
+// One print of the page, in pieces or whole, with what it has gathered so far.
+struct PieceRun {
+    QWebEnginePage& page;
+    std::function<void(const QByteArray&)> done;
+    std::function<void(int, int)> progress;
+    QString title;
+    int pieces = 1;
+    std::vector<QByteArray> printed;
+};
+
+void Run(const std::shared_ptr<PieceRun>& run, const QString& script, std::function<void(const QVariant&)> then)
 {
+    run->page.runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(then));
+}
+
+void Finish(const std::shared_ptr<PieceRun>& run)
+{
+    Run(run, QStringLiteral("window.tarvelloPieces ? window.tarvelloPieces.restore() : false"), [run](const QVariant&) {
+        QByteArray pdf;
+        if (static_cast<int>(run->printed.size()) == run->pieces) {
+            try {
+                pdf = JoinPdfPieces(run->printed, run->title);
+            } catch (const std::exception&) {
+                pdf.clear();
+            }
+        }
+        run->printed.clear();
+        run->done(pdf);
+    });
+}
+
+void PrintPiece(const std::shared_ptr<PieceRun>& run)
+{
+    const int piece = static_cast<int>(run->printed.size());
+    Run(run, QStringLiteral("window.tarvelloPieces ? window.tarvelloPieces.show(%1) : false").arg(piece),
+        [run](const QVariant& shown) {
+            if (!shown.toBool()) {
+                Finish(run); // the document changed under the print
+                return;
+            }
+            run->page.printToPdf(
+                [run](const QByteArray& pdf) {
+                    if (pdf.isEmpty()) {
+                        Finish(run);
+                        return;
+                    }
+                    run->printed.push_back(pdf);
+                    if (run->progress) {
+                        run->progress(static_cast<int>(run->printed.size()), run->pieces);
+                    }
+                    if (static_cast<int>(run->printed.size()) < run->pieces) {
+                        PrintPiece(run);
+                    } else {
+                        Finish(run);
+                    }
+                },
+                PdfPageLayout());
+        });
+}
+
+} // namespace
+
+void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done,
+                    std::function<void(int printed, int pieces)> progress, PieceOptions options)
+{
+    auto run = std::make_shared<PieceRun>(PieceRun{page, std::move(done), std::move(progress), {}, 1, {}});
     // The title is read in a world of the program's own, where the page's scripts cannot stand in for it.
-    page.runJavaScript(QStringLiteral("document.title"), QWebEngineScript::ApplicationWorld,
-                       [&page, done = std::move(done)](const QVariant& title) {
-                           page.printToPdf(
-                               [done, title = title.toString()](const QByteArray& pdf) {
-                                   done(pdf.isEmpty() ? pdf : WithPdfTitle(pdf, title));
-                               },
-                               PdfPageLayout());
-                       });
+    Run(run, QStringLiteral("document.title"), [run, options](const QVariant& title) {
+        run->title = title.toString();
+        const QString plan = QString::fromLatin1(PlanScript) +
+                             QStringLiteral("(%1, '%2')")
+                                 .arg(options.budget)
+                                 .arg(options.hideOnScreenToo ? QStringLiteral("all") : QStringLiteral("print"));
+        Run(run, plan, [run](const QVariant& pieces) {
+            run->pieces = std::max(1, pieces.toInt());
+            if (run->pieces > 1) {
+                PrintPiece(run);
+                return;
+            }
+            run->page.printToPdf(
+                [run](const QByteArray& pdf) {
+                    if (run->progress) {
+                        run->progress(1, 1);
+                    }
+                    run->done(pdf.isEmpty() ? pdf : WithPdfTitle(pdf, run->title));
+                },
+                PdfPageLayout());
+        });
+    });
 }
 
 } // namespace tarvello::pdf

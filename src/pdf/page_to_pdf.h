@@ -11,9 +11,26 @@ class QWebEnginePage;
 
 namespace tarvello::pdf {
 
+// How a document too large to print at once is printed: a piece at a time, each piece a run of the body's
+// blocks with the rest hidden, and the pieces' PDFs joined into one.
+struct PieceOptions {
+    // The most one piece may hold, counted as its elements plus its characters / 64. The browser engine keeps
+    // the layout of everything it prints in one heap of fixed size; a 35 MB document of about 700,000
+    // elements overruns it (measured), a piece of this size takes a few hundred megabytes of it.
+    long long budget = 150'000;
+    // Whether the rest of the document is hidden in print only (for a page that someone sees) or everywhere
+    // (for a page of its own, where this also spares laying the rest out for the screen).
+    bool hideOnScreenToo = false;
+};
+
 // Prints what a page shows on PdfPageLayout's pages, with the document's title as the PDF's title, and hands
-// the PDF to done on the page's thread (an empty one when the engine made none). Links to places inside the
-// document stay links in the PDF. The page must live until done has run.
-void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done);
+// the PDF to done on the page's thread (an empty one when the engine made none or the pieces could not be
+// joined). Links to places inside the document stay links in the PDF. A document within one piece's budget is
+// printed as it is; a larger one in pieces, each starting a new page: where the document starts a new page
+// anyway when one is near, else after the block that fills the piece. progress is told after each piece
+// (pieces printed, pieces in all). The page must live until done has run; the page's document is as it was
+// once done runs.
+void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done,
+                    std::function<void(int printed, int pieces)> progress = {}, PieceOptions options = {});
 
 } // namespace tarvello::pdf

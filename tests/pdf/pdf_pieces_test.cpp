@@ -1,0 +1,137 @@
+// Copyright (C) 2026 Veltrane <https://tarvello.app/>
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#define POINTERHOLDER_TRANSITION 4
+
+#include "pdf/page_to_pdf.h"
+#include "pdf/pdf_pieces.h"
+#include "support/temp_dir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <stdexcept>
+
+namespace tarvello::pdf {
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return done();
+}
+
+// The text of every page of a PDF, as poppler's pdftotext reads it.
+std::vector<std::string> PageTexts(const std::string& path, int pages)
+{
+    std::vector<std::string> texts;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string command =
+            "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " '" + path + "' -";
+        std::string text;
+        if (FILE* out = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            for (size_t read = 0; (read = std::fread(buffer, 1, sizeof buffer, out)) > 0;) {
+                text.append(buffer, read);
+            }
+            ::pclose(out);
+        }
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+class PdfPiecesTest : public ::testing::Test {
+protected:
+    // Prints the loaded page with the given budget; the progress it was told lands in `progress`.
+    std::string Print(long long budget, std::vector<std::pair<int, int>>& progress)
+    {
+        QByteArray pdf;
+        bool done = false;
+        PrintPageToPdf(
+            page, [&](const QByteArray& data) { pdf = data, done = true; },
+            [&](int printed, int pieces) { progress.emplace_back(printed, pieces); }, {.budget = budget});
+        EXPECT_TRUE(WaitUntil([&] { return done; }));
+        const std::string path = temp / ("budget" + std::to_string(budget) + ".pdf");
+        std::ofstream(path, std::ios::binary).write(pdf.constData(), pdf.size());
+        return path;
+    }
+
+    std::string Html()
+    {
+        QString html;
+        bool done = false;
+        page.runJavaScript(QStringLiteral("document.documentElement.outerHTML"),
+                           [&](const QVariant& value) { html = value.toString(), done = true; });
+        EXPECT_TRUE(WaitUntil([&] { return done; }));
+        return html.toStdString();
+    }
+
+    testing::TempDir temp;
+    QWebEngineProfile profile;
+    QWebEnginePage page{&profile};
+};
+
+TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeavesTheDocumentAsItWas)
+{
+    // Four pieces: the link, the first chapter with the loose text after it, and one for each other chapter.
+    const std::string html = temp.Write(
+        "book.htm", "<html><head><title>Pieces</title></head><body><p><a href=\"#three\">To three</a></p>\n"
+                    "<div style=\"break-before:page\"><h1 id=\"one\">One</h1><p>first</p></div>\nLoose text\n"
+                    "<div style=\"break-before:page\"><h1>Two</h1><p>second</p></div>\n"
+                    "<div style=\"break-before:page\"><h1 id=\"three\">Three</h1><p>third</p></div></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    const std::string before = Html();
+
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::string whole = Print(1'000'000, wholeProgress);
+    const std::string pieces = Print(3, piecesProgress);
+    EXPECT_EQ(wholeProgress, (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(piecesProgress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+    EXPECT_EQ(Html(), before);
+
+    QPDF pdf;
+    pdf.processFile(pieces.c_str());
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(PageTexts(pieces, 4), PageTexts(whole, 4));
+    EXPECT_NE(PageTexts(pieces, 4)[1].find("Loose text"), std::string::npos);
+    EXPECT_EQ(pdf.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), "Pieces");
+
+    // The link on the first page names a destination that lies on the fourth, in the last piece.
+    auto links = pages[0].getObjectHandle().getKey("/Annots");
+    ASSERT_TRUE(links.isArray());
+    ASSERT_EQ(links.getArrayNItems(), 1);
+    auto name = links.getArrayItem(0).getKey("/Dest");
+    ASSERT_TRUE(name.isName());
+    EXPECT_EQ(name.getName(), "/three");
+    auto destination = pdf.getRoot().getKey("/Dests").getKey(name.getName());
+    ASSERT_TRUE(destination.isArray());
+    EXPECT_EQ(destination.getArrayItem(0).getObjGen(), pages[3].getObjectHandle().getObjGen());
+}
+
+TEST(JoinPdfPieces, WhatIsNotAPdfIsReported)
+{
+    EXPECT_THROW(JoinPdfPieces({QByteArray("%PDF-1.4\nnot really")}, QString()), std::runtime_error);
+    EXPECT_THROW(JoinPdfPieces({}, QString()), std::runtime_error);
+}
+
+} // namespace
+} // namespace tarvello::pdf
