@@ -4,14 +4,19 @@
 // Measures "Start Joining" in the real windows on the offscreen platform against the command line's driver
 // of the same job on the same list: the time from the click to the preview window, the time until the web
 // view has rendered the result, and the longest the event loop went without turning (a timer ticks every
-// 10 ms and records the largest gap between its ticks).
+// 10 ms and records the largest gap between its ticks). Then, when asked, "Export PDF..." of the result: its
+// time and the longest gap while it runs.
 //
 //     tarvello_window_bench LIST-FILE      (one path per line)
 //     tarvello_window_bench --generate N   (N generated pages of about 60 KB each)
+//
+// followed by --book (each file on a new page, with a table of contents) and --export-pdf OUT.pdf.
 
+#include "app/join_option_settings.h"
 #include "app/main_window.h"
 #include "join/streaming_join.h"
 #include "preview/preview_window.h"
+#include "preview/print_commands.h"
 #include "support/fake_platform.h"
 #include "support/word_processor.h"
 
@@ -58,6 +63,15 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N\n");
         return 2;
     }
+    bool book = false;
+    std::string exportPdf;
+    for (int k = 2; k < argc; ++k) {
+        if (std::string(argv[k]) == "--book") {
+            book = true;
+        } else if (std::string(argv[k]) == "--export-pdf" && k + 1 < argc) {
+            exportPdf = argv[++k];
+        }
+    }
     const fs::path work = fs::temp_directory_path() / "tarvello-window-bench";
     fs::create_directories(work);
     std::vector<std::string> paths;
@@ -90,6 +104,10 @@ int main(int argc, char* argv[])
     tarvello::testing::FakePlatform fake;
     fake.environment.variables["TEMP"] = work.string();
     fake.eventLoop.onDoEvents = [] { QApplication::processEvents(); };
+    for (const auto& item : tarvello::JoinOptionItems) {
+        const std::string key = item.key;
+        tarvello::SaveJoinOption(fake.settings, item, book && (key == "PageBreaks" || key == "TableOfContents"));
+    }
     tarvello::testing::WordProcessor word(fake.clipboard);
     tarvello::Form1 form1(fake.platform, word.route);
     form1.show();
@@ -114,7 +132,7 @@ int main(int argc, char* argv[])
     const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 gapWhileJoining = longestGap;
     tarvello::Form2* form2 = form1.PreviewWindow();
-    while (form2 != nullptr && !form2->PreviewLoaded() && clock.elapsed() < 300000) {
+    while (form2 != nullptr && !form2->PreviewLoaded() && clock.elapsed() < 1800000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     const double rendered = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -125,6 +143,22 @@ int main(int argc, char* argv[])
     std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
     std::printf("  longest event-loop gap, joining:  %6.0f ms\n", static_cast<double>(gapWhileJoining) / 1e6);
     std::printf("  longest event-loop gap, in all:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+    if (form2 != nullptr && !exportPdf.empty()) {
+        fake.fileDialog.saveResults = {exportPdf};
+        fake.messageBox.answers = {tarvello::platform::MessageAnswer::Yes};
+        QApplication::processEvents();
+        clock.restart();
+        lastTick = 0;
+        longestGap = 0;
+        form2->Printing().mnuExportPdf_Click();
+        while (form2->Printing().Running() && clock.elapsed() < 3600000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        std::printf("  Export PDF:                       %6.2f s, %s\n",
+                    static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                    fake.messageBox.shown.empty() ? "(nothing said)" : fake.messageBox.shown.back().prompt.c_str());
+        std::printf("  longest event-loop gap, export:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+    }
     fs::remove_all(work);
     std::fflush(stdout);
     std::_Exit(0); // the web engine's teardown is not what is measured

@@ -11,9 +11,10 @@
 extern "C" {
 // Prints the HTML file with the preview's browser engine and hands the PDF to write(context, data, size);
 // returns 0. On failure it copies the reason (ending in a NUL) into error and returns 1. program is argv[0].
+// progress (when not null) is told after each piece a large document is printed in.
 using TarvelloPrintToPdf = int (*)(const char* htmlPath, const char* program,
                                    void (*write)(void* context, const char* data, std::size_t size), void* context,
-                                   char* error, std::size_t errorSize);
+                                   void (*progress)(int printed, int pieces), char* error, std::size_t errorSize);
 }
 
 inline constexpr const char* PrintToPdfSymbol = "tarvello_print_to_pdf";

@@ -32,8 +32,8 @@ int Fail(const std::string& reason, char* error, std::size_t errorSize)
 
 extern "C" __attribute__((visibility("default"))) int
 tarvello_print_to_pdf(const char* htmlPath, const char* program,
-                      void (*write)(void* context, const char* data, std::size_t size), void* context, char* error,
-                      std::size_t errorSize)
+                      void (*write)(void* context, const char* data, std::size_t size), void* context,
+                      void (*progress)(int printed, int pieces), char* error, std::size_t errorSize)
 {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -56,7 +56,12 @@ tarvello_print_to_pdf(const char* htmlPath, const char* program,
     char* argv[] = {name.data(), nullptr};
     QGuiApplication application(argc, argv);
     try {
-        const QByteArray pdf = tarvello::pdf::PdfOfHtmlFile(htmlPath, std::chrono::minutes(10));
+        const QByteArray pdf =
+            tarvello::pdf::PdfOfHtmlFile(htmlPath, std::chrono::minutes(10), [progress](int printed, int pieces) {
+                if (progress != nullptr) {
+                    progress(printed, pieces);
+                }
+            });
         write(context, pdf.constData(), static_cast<std::size_t>(pdf.size()));
     } catch (const std::exception& failure) {
         return Fail(failure.what(), error, errorSize);

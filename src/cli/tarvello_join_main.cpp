@@ -279,7 +279,8 @@ std::filesystem::path ProgramFolder()
 // Prints the document with the preview's browser engine, without a window, and writes the PDF to out.
 // Empty when it was written; else why not. The printing module lies beside the program, or in the
 // program's folder of the installed layout.
-std::string PrintToPdf(const std::string& documentPath, Output& out, const char* program)
+std::string PrintToPdf(const std::string& documentPath, Output& out, const char* program,
+                       void (*progress)(int printed, int pieces))
 {
     const std::filesystem::path folder = ProgramFolder();
     void* module = nullptr;
@@ -304,7 +305,8 @@ std::string PrintToPdf(const std::string& documentPath, Output& out, const char*
         static_cast<Output*>(context)->Write(std::string_view(data, size));
     };
     // The module stays loaded: the engine's threads may outlive the call.
-    return print(documentPath.c_str(), program, write, &out, error, sizeof error) == 0 ? std::string() : error;
+    return print(documentPath.c_str(), program, write, &out, progress, error, sizeof error) == 0 ? std::string()
+                                                                                                 : error;
 }
 
 } // namespace
@@ -451,7 +453,13 @@ int main(int argc, char** argv)
         }
         std::string failure = document->Finish();
         if (failure.empty()) {
-            failure = PrintToPdf(document->Path(), *out, argv[0]);
+            // A large document prints in pieces, counted on the same line.
+            const auto progress = [](int printed, int pieces) {
+                if (pieces > 1) {
+                    std::cerr << "\rMaking the PDF... " << printed << " of " << pieces << " pieces" << std::flush;
+                }
+            };
+            failure = PrintToPdf(document->Path(), *out, argv[0], showProgress ? +progress : nullptr);
         }
         if (showProgress) {
             std::cerr << "\n";

@@ -18,7 +18,8 @@
 
 namespace tarvello::pdf {
 
-QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit, PieceOptions pieces)
+QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit,
+                         std::function<void(int printed, int pieces)> progress, PieceOptions pieces)
 {
     // The guard outlives the profile, and the profile the page.
     LocalFileGuard guard;
@@ -69,7 +70,7 @@ QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds 
             printed = true;
             loop.quit();
         },
-        {}, pieces);
+        std::move(progress), pieces);
     loop.exec();
     if (!printed) {
         // The page's process ended while printing. The engine never answers the print then, and a page

@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 namespace tarvello::pdf {
@@ -19,6 +20,7 @@ namespace tarvello::pdf {
 // will do. Throws std::runtime_error with the reason when the file does not load within loadLimit, the
 // engine's page process ends, or the engine makes no PDF.
 QByteArray PdfOfHtmlFile(const std::string& htmlPath, std::chrono::milliseconds loadLimit,
+                         std::function<void(int printed, int pieces)> progress = {},
                          PieceOptions pieces = {.hideOnScreenToo = true});
 
 } // namespace tarvello::pdf

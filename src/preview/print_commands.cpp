@@ -118,23 +118,33 @@ void PrintCommands::mnuExportPdf_Click()
     }
     runningHandler_ = "mnuExportPdf_Click";
     Begin();
-    pdf::PrintPageToPdf(*view_.page(), [this, file, run = run_](const QByteArray& pdf) {
-        if (run != run_ || !running_) {
-            return; // the command ended already
+    // A large document prints in pieces; the progress box counts them.
+    auto progress = [this, run = run_](int printed, int pieces) {
+        if (run == run_ && running_ && progress_ != nullptr && pieces > 1) {
+            progress_->setRange(0, pieces);
+            progress_->setValue(printed);
         }
-        HandlerSteps written(reporter_, "Form2", "mnuExportPdf_Click", FailurePolicy::ReportAndGoOn);
-        const bool done = written.Run(108, [&] {
-            if (pdf.isEmpty()) {
-                throw std::runtime_error("The browser engine made no PDF of the document.");
+    };
+    pdf::PrintPageToPdf(
+        *view_.page(),
+        [this, file, run = run_](const QByteArray& pdf) {
+            if (run != run_ || !running_) {
+                return; // the command ended already
             }
-            file->Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
-            file->Commit();
-        });
-        End();
-        if (done) {
-            written.Run(110, [&] { platform_.messageBox.Show("Done.", MessageButtons::Ok, MessageIcon::None); });
-        }
-    });
+            HandlerSteps written(reporter_, "Form2", "mnuExportPdf_Click", FailurePolicy::ReportAndGoOn);
+            const bool done = written.Run(108, [&] {
+                if (pdf.isEmpty()) {
+                    throw std::runtime_error("The browser engine made no PDF of the document.");
+                }
+                file->Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+                file->Commit();
+            });
+            End();
+            if (done) {
+                written.Run(110, [&] { platform_.messageBox.Show("Done.", MessageButtons::Ok, MessageIcon::None); });
+            }
+        },
+        progress);
 }
 
 void PrintCommands::mnuPrint_Click()
