@@ -7,6 +7,7 @@
 #include "pdf/pdf_pieces.h"
 #include "pdf/pdf_title.h"
 
+#include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 
@@ -18,10 +19,11 @@ namespace {
 
 // Splits the body into units (its blocks and text, and inside a block larger than a piece, that block's own),
 // groups them into pieces and keeps what it needs to show one piece at a time in `tarvelloPieces`, in the
-// program's own world. Gives the number of pieces; with one piece it changes nothing and keeps nothing.
+// program's own world. Gives the number of pieces; with one piece, or when only counting, it changes nothing
+// and keeps nothing.
 // Hiding is an attribute on the units outside the piece and a style sheet of ours; text that stands as a unit
 // gets a <span> around it while the pieces print, so it can be hidden too.
-constexpr char PlanScript[] = R"JS((function (budget, media) {
+constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
   'use strict';
   const body = document.body;
   if (!body) return 1;
@@ -77,7 +79,7 @@ constexpr char PlanScript[] = R"JS((function (budget, media) {
     }
     sum += units[i].cost;
   }
-  if (starts.length < 2) return 1;
+  if (starts.length < 2 || countOnly) return starts.length;
 
   const hidden = 'data-tarvello-piece-hidden';
   const sheet = document.createElement('style');
@@ -139,16 +141,30 @@ void Run(const std::shared_ptr<PieceRun>& run, const QString& script, std::funct
 void Finish(const std::shared_ptr<PieceRun>& run)
 {
     Run(run, QStringLiteral("window.tarvelloPieces ? window.tarvelloPieces.restore() : false"), [run](const QVariant&) {
-        QByteArray pdf;
-        if (static_cast<int>(run->printed.size()) == run->pieces) {
+        if (static_cast<int>(run->printed.size()) != run->pieces) {
+            run->printed.clear();
+            run->done({});
+            return;
+        }
+        // Joining the pieces of a large document takes seconds, which the page's thread (the window's, in
+        // the preview) does not wait for: a thread of its own joins them and hands the PDF back.
+        QThread* joiner = QThread::create([run] {
+            QByteArray pdf;
             try {
                 pdf = JoinPdfPieces(run->printed, run->title);
             } catch (const std::exception&) {
                 pdf.clear();
             }
-        }
-        run->printed.clear();
-        run->done(pdf);
+            QMetaObject::invokeMethod(
+                &run->page,
+                [run, pdf] {
+                    run->printed.clear();
+                    run->done(pdf);
+                },
+                Qt::QueuedConnection);
+        });
+        QObject::connect(joiner, &QThread::finished, joiner, &QObject::deleteLater);
+        joiner->start();
     });
 }
 
@@ -181,7 +197,23 @@ void PrintPiece(const std::shared_ptr<PieceRun>& run)
         });
 }
 
+QString Plan(const PieceOptions& options, bool countOnly)
+{
+    return QString::fromLatin1(PlanScript) +
+           QStringLiteral("(%1, '%2', %3)")
+               .arg(options.budget)
+               .arg(options.hideOnScreenToo ? QStringLiteral("all") : QStringLiteral("print"))
+               .arg(countOnly ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
 } // namespace
+
+void CountPdfPieces(QWebEnginePage& page, std::function<void(int pieces)> counted, PieceOptions options)
+{
+    page.runJavaScript(
+        Plan(options, true), QWebEngineScript::ApplicationWorld,
+        [counted = std::move(counted)](const QVariant& pieces) { counted(std::max(1, pieces.toInt())); });
+}
 
 void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done,
                     std::function<void(int printed, int pieces)> progress, PieceOptions options)
@@ -190,11 +222,7 @@ void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)>
     // The title is read in a world of the program's own, where the page's scripts cannot stand in for it.
     Run(run, QStringLiteral("document.title"), [run, options](const QVariant& title) {
         run->title = title.toString();
-        const QString plan = QString::fromLatin1(PlanScript) +
-                             QStringLiteral("(%1, '%2')")
-                                 .arg(options.budget)
-                                 .arg(options.hideOnScreenToo ? QStringLiteral("all") : QStringLiteral("print"));
-        Run(run, plan, [run](const QVariant& pieces) {
+        Run(run, Plan(options, false), [run](const QVariant& pieces) {
             run->pieces = std::max(1, pieces.toInt());
             if (run->pieces > 1) {
                 PrintPiece(run);

@@ -30,6 +30,10 @@ struct PieceOptions {
 // anyway when one is near, else after the block that fills the piece. progress is told after each piece
 // (pieces printed, pieces in all). The page must live until done has run; the page's document is as it was
 // once done runs.
+// The number of pieces PrintPageToPdf would print the page's document in, handed to counted on the page's
+// thread; the document stays as it is.
+void CountPdfPieces(QWebEnginePage& page, std::function<void(int pieces)> counted, PieceOptions options = {});
+
 void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done,
                     std::function<void(int printed, int pieces)> progress = {}, PieceOptions options = {});
 

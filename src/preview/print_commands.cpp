@@ -6,6 +6,7 @@
 #include "core/handler_steps.h"
 #include "core/replacement_file.h"
 #include "core/shared_procedures.h"
+#include "pdf/offscreen_print.h"
 #include "pdf/page_to_pdf.h"
 #include "pdf/pdf_page_layout.h"
 
@@ -79,6 +80,10 @@ void PrintCommands::Begin()
 
 void PrintCommands::End()
 {
+    if (offscreen_ != nullptr) {
+        offscreen_->deleteLater(); // not at once: End may run inside its signal
+        offscreen_ = nullptr;
+    }
     if (progress_ != nullptr) {
         progress_->deleteLater();
         progress_ = nullptr;
@@ -118,33 +123,52 @@ void PrintCommands::mnuExportPdf_Click()
     }
     runningHandler_ = "mnuExportPdf_Click";
     Begin();
-    // A large document prints in pieces; the progress box counts them.
-    auto progress = [this, run = run_](int printed, int pieces) {
-        if (run == run_ && running_ && progress_ != nullptr && pieces > 1) {
-            progress_->setRange(0, pieces);
-            progress_->setValue(printed);
+    // A document of one piece prints from the view's own page, as it shows. A larger one prints in pieces from
+    // a page of its own loading the same file: the view's page process, holding the whole document laid out
+    // for the screen, has no room left in the engine's fixed-size heap for the print's layout (measured).
+    pdf::CountPdfPieces(*view_.page(), [this, file, run = run_](int pieces) {
+        if (run != run_ || !running_) {
+            return;
         }
-    };
-    pdf::PrintPageToPdf(
-        *view_.page(),
-        [this, file, run = run_](const QByteArray& pdf) {
-            if (run != run_ || !running_) {
-                return; // the command ended already
+        const auto written = [this, file, run](const QByteArray& pdf, const QString& failure) {
+            if (run == run_ && running_) {
+                Write(*file, pdf, failure);
             }
-            HandlerSteps written(reporter_, "Form2", "mnuExportPdf_Click", FailurePolicy::ReportAndGoOn);
-            const bool done = written.Run(108, [&] {
-                if (pdf.isEmpty()) {
-                    throw std::runtime_error("The browser engine made no PDF of the document.");
-                }
-                file->Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
-                file->Commit();
-            });
-            End();
-            if (done) {
-                written.Run(110, [&] { platform_.messageBox.Show("Done.", MessageButtons::Ok, MessageIcon::None); });
+        };
+        const QUrl url = view_.url();
+        if (pieces <= 1 || !url.isLocalFile()) {
+            pdf::PrintPageToPdf(*view_.page(), [written](const QByteArray& pdf) { written(pdf, QString()); });
+            return;
+        }
+        offscreen_ = new pdf::OffscreenPrint(url.toLocalFile().toStdString(), std::chrono::minutes(10), this);
+        connect(offscreen_, &pdf::OffscreenPrint::Progress, this, [this](int printed, int count) {
+            if (progress_ != nullptr) {
+                progress_->setRange(0, count);
+                progress_->setValue(printed);
             }
-        },
-        progress);
+        });
+        connect(offscreen_, &pdf::OffscreenPrint::Finished, this, written);
+        offscreen_->Start();
+    });
+}
+
+void PrintCommands::Write(ReplacementFile& file, const QByteArray& pdf, const QString& failure)
+{
+    HandlerSteps written(reporter_, "Form2", "mnuExportPdf_Click", FailurePolicy::ReportAndGoOn);
+    const bool done = written.Run(108, [&] {
+        if (!failure.isEmpty()) {
+            throw std::runtime_error(failure.toStdString());
+        }
+        if (pdf.isEmpty()) {
+            throw std::runtime_error("The browser engine made no PDF of the document.");
+        }
+        file.Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+        file.Commit();
+    });
+    End();
+    if (done) {
+        written.Run(110, [&] { platform_.messageBox.Show("Done.", MessageButtons::Ok, MessageIcon::None); });
+    }
 }
 
 void PrintCommands::mnuPrint_Click()

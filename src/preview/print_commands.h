@@ -21,11 +21,18 @@ class QWidget;
 
 namespace tarvello {
 
+class ReplacementFile;
+
+namespace pdf {
+class OffscreenPrint;
+}
+
 // "Export PDF..." (Ctrl+E) and "Print..." (Ctrl+P) of the preview window: both print what its view shows,
 // with the view's own engine, on the locale's paper with 15 mm margins. Export asks for a file as "Save
 // Results" does (the same overwrite question) and replaces it in one step once the whole PDF is there, so a
 // failure leaves no file behind and an existing one as it was. While either runs the window shows the busy
-// pointer and a progress box, stays responsive, and a second one is refused; failures are reported as
+// pointer and a progress box (counting the pieces a large document prints in), stays responsive, and a
+// second one is refused; failures are reported as
 // "Application Error" for Form2 and the command's handler.
 class PrintCommands final : public QObject {
     Q_OBJECT
@@ -54,6 +61,8 @@ Q_SIGNALS:
 private:
     void Begin();
     void End();
+    // Writes the export's PDF (or reports why there is none) and ends the command.
+    void Write(ReplacementFile& file, const QByteArray& pdf, const QString& failure);
     // The view's page process ended: a command that is running gets no answer and fails.
     void PageProcessEnded();
 
@@ -66,6 +75,7 @@ private:
     QAction* print_ = nullptr;
     QProgressDialog* progress_ = nullptr;
     std::unique_ptr<QPrinter> printer_;
+    pdf::OffscreenPrint* offscreen_ = nullptr; // the export of a large document, while it runs
     bool running_ = false;
     const char* runningHandler_ = ""; // the handler of the command that runs, for its report
     int run_ = 0;                     // counts the commands begun, so a late answer to an ended one is dropped
