@@ -29,9 +29,14 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
   if (!body) return 1;
   const units = [];
   const holders = []; // blocks larger than a piece, split into their own units: {node, first, last}
-  const cost = (node) => node.nodeType === Node.ELEMENT_NODE
-      ? node.getElementsByTagName('*').length + 1 + (node.textContent.length >> 6)
-      : node.data.length >> 6;
+  // A block without text that takes no room prints nothing; it costs nothing, so that it never makes a piece
+  // (and a page) of its own.
+  const cost = (node) => {
+    if (node.nodeType !== Node.ELEMENT_NODE) return node.data.length >> 6;
+    const text = node.textContent;
+    if (!/\S/.test(text) && node.getBoundingClientRect().height === 0) return 0;
+    return node.getElementsByTagName('*').length + 1 + (text.length >> 6);
+  };
   const collect = (parent) => {
     for (let node = parent.firstChild; node; node = node.nextSibling) {
       const element = node.nodeType === Node.ELEMENT_NODE;

@@ -88,9 +88,11 @@ protected:
 
 TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeavesTheDocumentAsItWas)
 {
-    // Four pieces: the link, the first chapter with the loose text after it, and one for each other chapter.
+    // Four pieces: the link, the first chapter with the loose text after it, and one for each other chapter;
+    // the empty blocks that print nothing make no piece of their own.
     const std::string html = temp.Write(
         "book.htm", "<html><head><title>Pieces</title></head><body><p><a href=\"#three\">To three</a></p>\n"
+                    "<div></div><div><b></b></div>\n"
                     "<div style=\"break-before:page\"><h1 id=\"one\">One</h1><p>first</p></div>\nLoose text\n"
                     "<div style=\"break-before:page\"><h1>Two</h1><p>second</p></div>\n"
                     "<div style=\"break-before:page\"><h1 id=\"three\">Three</h1><p>third</p></div></body></html>");
