@@ -10,6 +10,7 @@
 //     tarvello_window_bench --generate N   (N generated pages of about 60 KB each)
 
 #include "app/main_window.h"
+#include "engine/allocator_tuning.h"
 #include "join/streaming_join.h"
 #include "preview/preview_window.h"
 #include "support/fake_platform.h"
@@ -50,6 +51,7 @@ std::vector<std::string> Generate(int count, const fs::path& folder)
 
 int main(int argc, char* argv[])
 {
+    tarvello::engine::TuneAllocatorForParsing();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking", 0);

@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "engine/allocator_tuning.h"
 #include "join/word_procedures.h"
 #include "platform/qt/qt_platform.h"
 #include "word/document_engine_factory.h"
@@ -59,6 +60,7 @@ int Answer(const tarvello::CommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
+    tarvello::engine::TuneAllocatorForParsing();
     const std::string currentFolder = CurrentFolder();
     if (const auto early = tarvello::ParseCommandLine(Arguments(argc, argv), currentFolder);
         early.action == tarvello::CommandLine::Action::Help || early.action == tarvello::CommandLine::Action::Version) {
