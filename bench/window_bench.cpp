@@ -101,11 +101,15 @@ int main(int argc, char* argv[])
 
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    std::vector<std::pair<qint64, qint64>> longGaps; // where each gap of over 100 ms ended, and its length
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
+        if (now - lastTick > 100'000'000) {
+            longGaps.emplace_back(now, now - lastTick);
+        }
         lastTick = now;
     });
     ticker.start();
@@ -127,6 +131,10 @@ int main(int argc, char* argv[])
     std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
     std::printf("  longest event-loop gap, joining:  %6.0f ms\n", static_cast<double>(gapWhileJoining) / 1e6);
     std::printf("  longest event-loop gap, in all:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+    for (const auto& [end, length] : longGaps) {
+        std::printf("    a gap of %.0f ms, ended %.2f s after the click\n", static_cast<double>(length) / 1e6,
+                    static_cast<double>(end) / 1e9);
+    }
     fs::remove_all(work);
     std::fflush(stdout);
     std::_Exit(0); // the web engine's teardown is not what is measured
