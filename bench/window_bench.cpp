@@ -7,7 +7,7 @@
 // 10 ms and records the largest gap between its ticks).
 //
 //     tarvello_window_bench LIST-FILE      (one path per line)
-//     tarvello_window_bench --generate N   (N generated pages of about 60 KB each)
+//     tarvello_window_bench --generate N [KB]   (N generated pages of about KB kilobytes each, 33 if not given)
 
 #include "app/main_window.h"
 #include "engine/allocator_tuning.h"
@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,13 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Generate(int count, const fs::path& folder)
+std::vector<std::string> Generate(int count, int kilobytes, const fs::path& folder)
 {
+    const int paragraphs = std::max(1, kilobytes * 1000 / 110); // each about 110 bytes
     fs::create_directories(folder);
     std::vector<std::string> paths;
     for (int k = 0; k < count; ++k) {
         std::string page = "<!DOCTYPE html><html><head><title>Page " + std::to_string(k) + "</title></head><body>";
-        for (int p = 0; p < 300; ++p) {
+        for (int p = 0; p < paragraphs; ++p) {
             page += "<p class=\"text\">Paragraph " + std::to_string(p) + " of page " + std::to_string(k) +
                     " with <a href=\"page" + std::to_string(p) + ".html\">a link</a> and <b>bold</b> text.</p>\n";
         }
@@ -57,14 +59,14 @@ int main(int argc, char* argv[])
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking", 0);
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N\n");
+        std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N [KB]\n");
         return 2;
     }
     const fs::path work = fs::temp_directory_path() / "tarvello-window-bench";
     fs::create_directories(work);
     std::vector<std::string> paths;
     if (std::string(argv[1]) == "--generate" && argc > 2) {
-        paths = Generate(std::atoi(argv[2]), work / "pages");
+        paths = Generate(std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 33, work / "pages");
     } else {
         std::ifstream list(argv[1]);
         for (std::string line; std::getline(list, line);) {
