@@ -3,8 +3,8 @@
 
 // Measures "Start Joining" in the real windows on the offscreen platform against the command line's driver
 // of the same job on the same list: the time from the click to the preview window, the time until the web
-// view has rendered the result, and the longest the event loop went without turning (a timer ticks every
-// 10 ms and records the largest gap between its ticks).
+// view has rendered the result and until the text box holds all of it, and the longest the event loop went without
+// turning (a timer ticks every 10 ms and records the largest gap between its ticks).
 //
 //     tarvello_window_bench LIST-FILE      (one path per line)
 //     tarvello_window_bench --generate N [KB]   (N generated pages of about KB kilobytes each, 33 if not given)
@@ -122,15 +122,24 @@ int main(int argc, char* argv[])
     const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 gapWhileJoining = longestGap;
     tarvello::Form2* form2 = form1.PreviewWindow();
-    while (form2 != nullptr && !form2->PreviewLoaded() && clock.elapsed() < 300000) {
+    double rendered = 0;
+    double filled = 0;
+    while (form2 != nullptr && (rendered == 0 || filled == 0) && clock.elapsed() < 300000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (rendered == 0 && form2->PreviewLoaded()) {
+            rendered = now;
+        }
+        if (filled == 0 && form2->Text2Complete()) {
+            filled = now;
+        }
     }
-    const double rendered = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     std::printf("%zu files, %.1f MB\n", paths.size(), static_cast<double>(bytes) / 1e6);
     std::printf("  command line's driver:            %6.2f s\n", cli);
     std::printf("  Start Joining to preview window:  %6.2f s (%.2f times the command line)\n", shown, shown / cli);
     std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
+    std::printf("  ... until the text box was full:  %6.2f s\n", filled);
     std::printf("  longest event-loop gap, joining:  %6.0f ms\n", static_cast<double>(gapWhileJoining) / 1e6);
     std::printf("  longest event-loop gap, in all:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
     for (const auto& [end, length] : longGaps) {
