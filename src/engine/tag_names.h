@@ -28,4 +28,33 @@ inline void AppendLocalName(std::string& out, const myhtml_tree_node_t* node)
     }
 }
 
+// HTML's void elements, which have no end tag and no children (and <image>, which the parser makes an <img>).
+inline bool IsVoidElementTag(myhtml_tag_id_t tag)
+{
+    switch (tag) {
+    case MyHTML_TAG_AREA:
+    case MyHTML_TAG_BASE:
+    case MyHTML_TAG_BASEFONT:
+    case MyHTML_TAG_BGSOUND:
+    case MyHTML_TAG_BR:
+    case MyHTML_TAG_COL:
+    case MyHTML_TAG_EMBED:
+    case MyHTML_TAG_FRAME:
+    case MyHTML_TAG_HR:
+    case MyHTML_TAG_IMAGE:
+    case MyHTML_TAG_IMG:
+    case MyHTML_TAG_INPUT:
+    case MyHTML_TAG_KEYGEN:
+    case MyHTML_TAG_LINK:
+    case MyHTML_TAG_META:
+    case MyHTML_TAG_PARAM:
+    case MyHTML_TAG_SOURCE:
+    case MyHTML_TAG_TRACK:
+    case MyHTML_TAG_WBR:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace tarvello::engine

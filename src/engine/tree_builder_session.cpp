@@ -3,6 +3,8 @@
 
 #include "engine/tree_builder_session.h"
 
+#include "engine/tag_names.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -143,30 +145,7 @@ bool StaysOpen(const myhtml_tree_node_t* node)
     if (insertingForeignElement) {
         return node->token == nullptr || (node->token->type & MyHTML_TOKEN_TYPE_CLOSE_SELF) == 0;
     }
-    switch (node->tag_id) {
-    case MyHTML_TAG_AREA:
-    case MyHTML_TAG_BASE:
-    case MyHTML_TAG_BASEFONT:
-    case MyHTML_TAG_BGSOUND:
-    case MyHTML_TAG_BR:
-    case MyHTML_TAG_COL:
-    case MyHTML_TAG_EMBED:
-    case MyHTML_TAG_FRAME:
-    case MyHTML_TAG_HR:
-    case MyHTML_TAG_IMAGE:
-    case MyHTML_TAG_IMG:
-    case MyHTML_TAG_INPUT:
-    case MyHTML_TAG_KEYGEN:
-    case MyHTML_TAG_LINK:
-    case MyHTML_TAG_META:
-    case MyHTML_TAG_PARAM:
-    case MyHTML_TAG_SOURCE:
-    case MyHTML_TAG_TRACK:
-    case MyHTML_TAG_WBR:
-        return false;
-    default:
-        return true;
-    }
+    return !IsVoidElementTag(node->tag_id);
 }
 
 // True for a token that ends foreign content where MyHTML does not end it: an HTML start tag such as <div>
