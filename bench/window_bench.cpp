@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "engine/allocator_tuning.h"
 #include "join/streaming_join.h"
+#include "preview/browser_engine_start.h"
 #include "preview/preview_window.h"
 #include "support/fake_platform.h"
 #include "support/word_processor.h"
@@ -97,6 +98,13 @@ int main(int argc, char* argv[])
     tarvello::testing::WordProcessor word(fake.clipboard);
     tarvello::Form1 form1(fake.platform, word.route);
     form1.show();
+    // As the program does at its start, and given a moment, as a user takes one to build the list.
+    tarvello::StartBrowserEngineSoon(application);
+    QElapsedTimer moment;
+    moment.start();
+    while (moment.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     for (const auto& path : paths) {
         form1.Files().Append(path);
     }

@@ -6,13 +6,11 @@
 #include "engine/allocator_tuning.h"
 #include "join/word_procedures.h"
 #include "platform/qt/qt_platform.h"
+#include "preview/browser_engine_start.h"
 #include "word/document_engine_factory.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
-#include <QUrl>
-#include <QWebEnginePage>
 
 #include <algorithm>
 #include <cerrno>
@@ -98,13 +96,6 @@ int main(int argc, char* argv[])
     form1.Form_Load();
     form1.OpenStartupPaths(commandLine.paths);
     form1.show();
-    // The browser engine behind the preview takes a few hundred milliseconds of this thread to start: it
-    // starts while the list is being built, so that the first preview does not hold up the window. The page
-    // that starts it goes once it has loaded, and its page process with it.
-    QTimer::singleShot(0, &application, [&application] {
-        auto* warmUp = new QWebEnginePage(&application);
-        QObject::connect(warmUp, &QWebEnginePage::loadFinished, warmUp, &QObject::deleteLater);
-        warmUp->load(QUrl(QStringLiteral("about:blank")));
-    });
+    tarvello::StartBrowserEngineSoon(application);
     return QApplication::exec();
 }

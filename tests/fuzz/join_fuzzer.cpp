@@ -39,8 +39,8 @@ using namespace tarvello;
 class CapturedWindows final : public join::JoinWindows {
 public:
     void SetProgress(int) override {}
-    void SetText3(const std::string& text) override { text3 = text; }
-    std::string Text3() override { return text3; }
+    void SetText3(std::string text) override { text3 = std::move(text); }
+    const std::string& Text3() override { return text3; }
     void SetText2(const std::string& text) override { text2 = text; }
     void ShowPreviewWindow() override {}
     void HideMainWindow() override {}
