@@ -11,6 +11,7 @@
 //
 //     tarvello_join_bench [RUNS]
 
+#include "engine/allocator_tuning.h"
 #include "engine/html_document.h"
 #include "engine/html_engine.h"
 #include "join/streaming_join.h"
@@ -311,6 +312,7 @@ std::string OneLineBody(std::mt19937& random, size_t targetBytes)
 
 int main(int argc, char** argv)
 {
+    tarvello::engine::TuneAllocatorForParsing();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::mt19937 random(20261207);
     const fs::path folder = fs::temp_directory_path() / "tarvello-bench-corpus";

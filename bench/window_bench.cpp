@@ -3,18 +3,20 @@
 
 // Measures "Start Joining" in the real windows on the offscreen platform against the command line's driver
 // of the same job on the same list: the time from the click to the preview window, the time until the web
-// view has rendered the result, and the longest the event loop went without turning (a timer ticks every
-// 10 ms and records the largest gap between its ticks). Then, when asked, "Export PDF..." of the result: its
-// time and the longest gap while it runs.
+// view has rendered the result and until the text box holds all of it, and the longest the event loop went
+// without turning (a timer ticks every 10 ms and records the largest gap between its ticks). Then, when asked,
+// "Export PDF..." of the result: its time and the longest gap while it runs.
 //
 //     tarvello_window_bench LIST-FILE      (one path per line)
-//     tarvello_window_bench --generate N   (N generated pages of about 60 KB each)
+//     tarvello_window_bench --generate N [KB]   (N generated pages of about KB kilobytes each, 33 if not given)
 //
 // followed by --book (each file on a new page, with a table of contents) and --export-pdf OUT.pdf.
 
 #include "app/join_option_settings.h"
 #include "app/main_window.h"
+#include "engine/allocator_tuning.h"
 #include "join/streaming_join.h"
+#include "preview/browser_engine_start.h"
 #include "preview/preview_window.h"
 #include "preview/print_commands.h"
 #include "support/fake_platform.h"
@@ -25,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,13 +38,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Generate(int count, const fs::path& folder)
+std::vector<std::string> Generate(int count, int kilobytes, const fs::path& folder)
 {
+    const int paragraphs = std::max(1, kilobytes * 1000 / 110); // each about 110 bytes
     fs::create_directories(folder);
     std::vector<std::string> paths;
     for (int k = 0; k < count; ++k) {
         std::string page = "<!DOCTYPE html><html><head><title>Page " + std::to_string(k) + "</title></head><body>";
-        for (int p = 0; p < 300; ++p) {
+        for (int p = 0; p < paragraphs; ++p) {
             page += "<p class=\"text\">Paragraph " + std::to_string(p) + " of page " + std::to_string(k) +
                     " with <a href=\"page" + std::to_string(p) + ".html\">a link</a> and <b>bold</b> text.</p>\n";
         }
@@ -55,12 +59,13 @@ std::vector<std::string> Generate(int count, const fs::path& folder)
 
 int main(int argc, char* argv[])
 {
+    tarvello::engine::TuneAllocatorForParsing();
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox --disable-background-networking", 0);
     QApplication application(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N\n");
+        std::fprintf(stderr, "usage: tarvello_window_bench LIST-FILE | --generate N [KB]\n");
         return 2;
     }
     bool book = false;
@@ -76,7 +81,7 @@ int main(int argc, char* argv[])
     fs::create_directories(work);
     std::vector<std::string> paths;
     if (std::string(argv[1]) == "--generate" && argc > 2) {
-        paths = Generate(std::atoi(argv[2]), work / "pages");
+        paths = Generate(std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 33, work / "pages");
     } else {
         std::ifstream list(argv[1]);
         for (std::string line; std::getline(list, line);) {
@@ -111,17 +116,28 @@ int main(int argc, char* argv[])
     tarvello::testing::WordProcessor word(fake.clipboard);
     tarvello::Form1 form1(fake.platform, word.route);
     form1.show();
+    // As the program does at its start, and given a moment, as a user takes one to build the list.
+    tarvello::StartBrowserEngineSoon(application);
+    QElapsedTimer moment;
+    moment.start();
+    while (moment.elapsed() < 2000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     for (const auto& path : paths) {
         form1.Files().Append(path);
     }
 
     qint64 lastTick = 0;
     qint64 longestGap = 0;
+    std::vector<std::pair<qint64, qint64>> longGaps; // where each gap of over 100 ms ended, and its length
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
         longestGap = std::max(longestGap, now - lastTick);
+        if (now - lastTick > 100'000'000) {
+            longGaps.emplace_back(now, now - lastTick);
+        }
         lastTick = now;
     });
     ticker.start();
@@ -132,17 +148,30 @@ int main(int argc, char* argv[])
     const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 gapWhileJoining = longestGap;
     tarvello::Form2* form2 = form1.PreviewWindow();
-    while (form2 != nullptr && !form2->PreviewLoaded() && clock.elapsed() < 1800000) {
+    double rendered = 0;
+    double filled = 0;
+    while (form2 != nullptr && (rendered == 0 || filled == 0) && clock.elapsed() < 1800000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        if (rendered == 0 && form2->PreviewLoaded()) {
+            rendered = now;
+        }
+        if (filled == 0 && form2->Text2Complete()) {
+            filled = now;
+        }
     }
-    const double rendered = static_cast<double>(clock.nsecsElapsed()) / 1e9;
 
     std::printf("%zu files, %.1f MB\n", paths.size(), static_cast<double>(bytes) / 1e6);
     std::printf("  command line's driver:            %6.2f s\n", cli);
     std::printf("  Start Joining to preview window:  %6.2f s (%.2f times the command line)\n", shown, shown / cli);
     std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
+    std::printf("  ... until the text box was full:  %6.2f s\n", filled);
     std::printf("  longest event-loop gap, joining:  %6.0f ms\n", static_cast<double>(gapWhileJoining) / 1e6);
     std::printf("  longest event-loop gap, in all:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+    for (const auto& [end, length] : longGaps) {
+        std::printf("    a gap of %.0f ms, ended %.2f s after the click\n", static_cast<double>(length) / 1e6,
+                    static_cast<double>(end) / 1e9);
+    }
     if (form2 != nullptr && !exportPdf.empty()) {
         fake.fileDialog.saveResults = {exportPdf};
         fake.messageBox.answers = {tarvello::platform::MessageAnswer::Yes};

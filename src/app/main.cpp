@@ -3,11 +3,14 @@
 
 #include "app/command_line.h"
 #include "app/main_window.h"
+#include "engine/allocator_tuning.h"
 #include "join/word_procedures.h"
 #include "platform/qt/qt_platform.h"
+#include "preview/browser_engine_start.h"
 #include "word/document_engine_factory.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,6 +62,7 @@ int Answer(const tarvello::CommandLine& commandLine)
 
 int main(int argc, char* argv[])
 {
+    tarvello::engine::TuneAllocatorForParsing();
     const std::string currentFolder = CurrentFolder();
     if (const auto early = tarvello::ParseCommandLine(Arguments(argc, argv), currentFolder);
         early.action == tarvello::CommandLine::Action::Help || early.action == tarvello::CommandLine::Action::Version) {
@@ -92,5 +96,6 @@ int main(int argc, char* argv[])
     form1.Form_Load();
     form1.OpenStartupPaths(commandLine.paths);
     form1.show();
+    tarvello::StartBrowserEngineSoon(application);
     return QApplication::exec();
 }

@@ -374,12 +374,12 @@ void Form1::SetProgress(int percent)
     progressBar1_->setValue(percent);
 }
 
-void Form1::SetText3(const std::string& text)
+void Form1::SetText3(std::string text)
 {
-    LoadedPreviewWindow().SetText3(text);
+    LoadedPreviewWindow().SetText3(std::move(text));
 }
 
-std::string Form1::Text3()
+const std::string& Form1::Text3()
 {
     return LoadedPreviewWindow().Text3();
 }

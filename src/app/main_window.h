@@ -105,8 +105,8 @@ protected:
 private:
     // JoinWindows: where a finished join goes.
     void SetProgress(int percent) override;
-    void SetText3(const std::string& text) override;
-    std::string Text3() override;
+    void SetText3(std::string text) override;
+    const std::string& Text3() override;
     void SetText2(const std::string& text) override;
     void ShowPreviewWindow() override;
     void SetDocumentFolder(const std::string& folder) override;

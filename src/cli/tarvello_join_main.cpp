@@ -8,6 +8,7 @@
 #include "core/ascii.h"
 #include "core/interrupt_cleanup.h"
 #include "core/replacement_file.h"
+#include "engine/allocator_tuning.h"
 #include "join/streaming_join.h"
 
 #include <algorithm>
@@ -313,6 +314,7 @@ std::string PrintToPdf(const std::string& documentPath, Output& out, const char*
 
 int main(int argc, char** argv)
 {
+    tarvello::engine::TuneAllocatorForParsing();
     std::vector<std::string> paths;
     std::string output;
     bool fromStdin = false;

@@ -6,6 +6,7 @@
 #include "engine/html_serializer.h"
 #include "engine/myhtml_access.h"
 #include "engine/parse_pieces.h"
+#include "engine/reparse_check.h"
 #include "engine/tag_names.h"
 #include "engine/tree_builder_session.h"
 
@@ -307,8 +308,10 @@ private:
 
 class BodyContentStream::Impl {
 public:
-    Impl(Write write, const ParseLimits& limits, bool fragment, BodyContext context)
+    Impl(CheckedWrite write, const ParseLimits& limits, bool fragment, BodyContext context,
+         std::optional<BodyContext> checkFor = std::nullopt)
         : write_(std::move(write))
+        , checkFor_(std::move(checkFor))
         , limits_(limits)
         , fragment_(fragment)
         , context_(std::move(context))
@@ -362,7 +365,7 @@ public:
         }
         std::string out;
         segment.Serialize(out, {});
-        write_(out);
+        Write(segment, out);
     }
 
     int restarts = 0;
@@ -459,6 +462,7 @@ private:
         const std::vector<myhtml_tree_node_t*> stillOpen(point->open.begin() + static_cast<std::ptrdiff_t>(base),
                                                          point->open.end());
         old.Serialize(out, stillOpen);
+        const bool alike = ReparseAlike(old, out);
         fresh->written.assign(freshPoint->open.begin() + static_cast<std::ptrdiff_t>(base), freshPoint->open.end());
         // The text after the last tag the old parser took is fed again to the fresh one.
         fresh->inputStart = old.inputStart + (old.PendingTextStart() - old.prefixSize);
@@ -467,8 +471,18 @@ private:
         nextCut_ = segmentSize_;
         failedAttempts_ = 0;
         ++restarts;
-        write_(out);
+        write_(out, alike);
     }
+
+    // Whether a part written from the segment's tree reparses alike, when parts are checked.
+    bool ReparseAlike(const Segment& segment, std::string_view out)
+    {
+        const bool first = !wroteAny_;
+        wroteAny_ = true;
+        return checkFor_ && TextReparsesAlike(out, first) && ReparsesAlike(HtmlNode(segment.Scope()), *checkFor_);
+    }
+
+    void Write(const Segment& segment, std::string_view out) { write_(out, ReparseAlike(segment, out)); }
 
     static bool SamePoint(const ParserPoint& a, const ParserPoint& b, size_t base)
     {
@@ -495,7 +509,9 @@ private:
         }
     }
 
-    Write write_;
+    CheckedWrite write_;
+    std::optional<BodyContext> checkFor_;
+    bool wroteAny_ = false;
     ParseLimits limits_;
     bool fragment_;
     BodyContext context_;
@@ -522,14 +538,29 @@ BodyContentStream::BodyContentStream(BodyContentStream&&) noexcept = default;
 BodyContentStream& BodyContentStream::operator=(BodyContentStream&&) noexcept = default;
 BodyContentStream::~BodyContentStream() = default;
 
+namespace {
+
+BodyContentStream::CheckedWrite Unchecked(BodyContentStream::Write write)
+{
+    return [write = std::move(write)](std::string_view part, bool) { write(part); };
+}
+
+} // namespace
+
 BodyContentStream BodyContentStream::ForDocument(Write write, const ParseLimits& limits)
 {
-    return BodyContentStream(std::make_unique<Impl>(std::move(write), limits, false, BodyContext{}));
+    return BodyContentStream(std::make_unique<Impl>(Unchecked(std::move(write)), limits, false, BodyContext{}));
+}
+
+BodyContentStream BodyContentStream::ForDocumentCheckedFor(const BodyContext& target, CheckedWrite write,
+                                                           const ParseLimits& limits)
+{
+    return BodyContentStream(std::make_unique<Impl>(std::move(write), limits, false, BodyContext{}, target));
 }
 
 BodyContentStream BodyContentStream::ForBodyFragment(const BodyContext& context, Write write, const ParseLimits& limits)
 {
-    return BodyContentStream(std::make_unique<Impl>(std::move(write), limits, true, context));
+    return BodyContentStream(std::make_unique<Impl>(Unchecked(std::move(write)), limits, true, context));
 }
 
 void BodyContentStream::Add(std::string html)

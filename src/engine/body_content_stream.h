@@ -27,9 +27,15 @@ namespace tarvello::engine {
 class BodyContentStream {
 public:
     using Write = std::function<void(std::string_view)>;
+    // Told with each part whether it reparses alike in the target's body (ReparsesAlike and
+    // TextReparsesAlike), so that a caller may keep the part as it is instead of parsing it again.
+    using CheckedWrite = std::function<void(std::string_view part, bool reparsesAlike)>;
 
     // A whole document; Finish throws std::runtime_error when it has no body.
     static BodyContentStream ForDocument(Write write, const ParseLimits& limits);
+    // A whole document whose parts are checked for a parse in the target's body.
+    static BodyContentStream ForDocumentCheckedFor(const BodyContext& target, CheckedWrite write,
+                                                   const ParseLimits& limits);
     // A fragment parsed in the context of a body, as insertAdjacentHTML("beforeEnd") parses it.
     static BodyContentStream ForBodyFragment(const BodyContext& context, Write write, const ParseLimits& limits);
 

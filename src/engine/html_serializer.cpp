@@ -19,29 +19,7 @@ bool SerializesAsVoid(const myhtml_tree_node_t* node)
     if (node->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
-    switch (node->tag_id) {
-    case MyHTML_TAG_AREA:
-    case MyHTML_TAG_BASE:
-    case MyHTML_TAG_BASEFONT:
-    case MyHTML_TAG_BGSOUND:
-    case MyHTML_TAG_BR:
-    case MyHTML_TAG_COL:
-    case MyHTML_TAG_EMBED:
-    case MyHTML_TAG_FRAME:
-    case MyHTML_TAG_HR:
-    case MyHTML_TAG_IMG:
-    case MyHTML_TAG_INPUT:
-    case MyHTML_TAG_KEYGEN:
-    case MyHTML_TAG_LINK:
-    case MyHTML_TAG_META:
-    case MyHTML_TAG_PARAM:
-    case MyHTML_TAG_SOURCE:
-    case MyHTML_TAG_TRACK:
-    case MyHTML_TAG_WBR:
-        return true;
-    default:
-        return false;
-    }
+    return IsVoidElementTag(node->tag_id);
 }
 
 // Elements whose text children are written as they are (scripting is enabled, so <noscript> too).

@@ -6,6 +6,7 @@
 #include "core/ascii.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarvello::engine {
 namespace {
@@ -13,6 +14,31 @@ namespace {
 constexpr std::string_view Pattern = "src=\"about:";
 // Characters of a piece that may still be the start of a match completed by the next piece.
 constexpr size_t Keep = Pattern.size() - 1;
+
+// Where the pattern first starts in text at or after `at`, letter case ignored; npos when nowhere. Horspool's
+// search: most characters of a page are not in the pattern, so most steps skip its whole length.
+size_t FindPattern(std::string_view text, size_t at)
+{
+    static const std::array<unsigned char, 256> shifts = [] {
+        std::array<unsigned char, 256> table{};
+        table.fill(static_cast<unsigned char>(Pattern.size()));
+        for (size_t k = 0; k + 1 < Pattern.size(); ++k) {
+            const auto shift = static_cast<unsigned char>(Pattern.size() - 1 - k);
+            table[static_cast<unsigned char>(AsciiLower(Pattern[k]))] = shift;
+            table[static_cast<unsigned char>(AsciiUpper(Pattern[k]))] = shift;
+        }
+        return table;
+    }();
+    const size_t last = Pattern.size() - 1;
+    while (at + Pattern.size() <= text.size()) {
+        const char end = text[at + last];
+        if (AsciiLower(end) == Pattern[last] && EqualsIgnoringAsciiCase(text.substr(at, Pattern.size()), Pattern)) {
+            return at;
+        }
+        at += shifts[static_cast<unsigned char>(end)];
+    }
+    return std::string_view::npos;
+}
 
 } // namespace
 
@@ -22,46 +48,56 @@ SourceFixUp::SourceFixUp(std::function<void(std::string_view)> write)
 
 void SourceFixUp::Add(std::string_view piece)
 {
-    // Large pieces with nothing pending are scanned in place rather than copied first.
-    pending_ += piece;
-    if (pending_.size() > Keep) {
-        SendPrefix(pending_.size() - Keep);
+    if (pending_.size() + piece.size() <= 2 * Keep + 1) {
+        pending_ += piece;
+        if (pending_.size() > Keep) {
+            pending_.erase(0, Send(pending_, pending_.size() - Keep));
+        }
+        return;
     }
+    // The few characters left from the last piece are sent first, with a match that the piece completes;
+    // the piece itself is scanned in place rather than copied.
+    size_t from = 0;
+    if (!pending_.empty()) {
+        const std::string joint = pending_ + std::string(piece.substr(0, Keep));
+        from = Send(joint, pending_.size()) - pending_.size();
+        pending_.clear();
+    }
+    const std::string_view rest = piece.substr(from);
+    const size_t sent = rest.size() > Keep ? Send(rest, rest.size() - Keep) : 0;
+    pending_.assign(rest.substr(sent));
 }
 
 void SourceFixUp::Finish()
 {
-    SendPrefix(pending_.size());
+    pending_.erase(0, Send(pending_, pending_.size()));
 }
 
-void SourceFixUp::SendPrefix(size_t limit)
+size_t SourceFixUp::Send(std::string_view text, size_t limit)
 {
     std::string out;
-    out.reserve(limit);
-    const std::string_view text(pending_);
     size_t at = 0;
     size_t copied = 0;
     while (at < limit) {
-        const size_t candidate = text.find_first_of("sS", at);
-        if (candidate == std::string_view::npos || candidate >= limit) {
+        const size_t match = FindPattern(text, at);
+        if (match == std::string_view::npos || match >= limit) {
             break;
         }
-        if (text.size() - candidate >= Pattern.size() &&
-            EqualsIgnoringAsciiCase(text.substr(candidate, Pattern.size()), Pattern)) {
-            out.append(text.substr(copied, candidate - copied));
-            out += "src=\"";
-            at = candidate + Pattern.size();
-            copied = at;
-        } else {
-            at = candidate + 1;
-        }
+        out.append(text.substr(copied, match - copied));
+        out += "src=\"";
+        at = match + Pattern.size();
+        copied = at;
     }
     const size_t end = std::max(limit, copied);
-    out.append(text.substr(copied, end - copied));
-    pending_.erase(0, end);
-    if (!out.empty()) {
+    if (copied == 0) {
+        if (end > 0) {
+            write_(text.substr(0, end));
+        }
+    } else {
+        out.append(text.substr(copied, end - copied));
         write_(out);
     }
+    return end;
 }
 
 std::string FixUpSources(std::string_view html)

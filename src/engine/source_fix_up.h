@@ -23,8 +23,9 @@ public:
     void Finish();
 
 private:
-    // Fixes and sends every match that starts before limit, and the text before limit.
-    void SendPrefix(size_t limit);
+    // Fixes and sends every match that starts before limit, and the text before limit (or before the end of
+    // a match that goes past it); returns where what was sent ends.
+    size_t Send(std::string_view text, size_t limit);
 
     std::function<void(std::string_view)> write_;
     std::string pending_;

@@ -3,6 +3,8 @@
 
 #include "engine/tree_builder_session.h"
 
+#include "engine/tag_names.h"
+
 #include <dlfcn.h>
 
 #include <atomic>
@@ -143,30 +145,7 @@ bool StaysOpen(const myhtml_tree_node_t* node)
     if (insertingForeignElement) {
         return node->token == nullptr || (node->token->type & MyHTML_TOKEN_TYPE_CLOSE_SELF) == 0;
     }
-    switch (node->tag_id) {
-    case MyHTML_TAG_AREA:
-    case MyHTML_TAG_BASE:
-    case MyHTML_TAG_BASEFONT:
-    case MyHTML_TAG_BGSOUND:
-    case MyHTML_TAG_BR:
-    case MyHTML_TAG_COL:
-    case MyHTML_TAG_EMBED:
-    case MyHTML_TAG_FRAME:
-    case MyHTML_TAG_HR:
-    case MyHTML_TAG_IMAGE:
-    case MyHTML_TAG_IMG:
-    case MyHTML_TAG_INPUT:
-    case MyHTML_TAG_KEYGEN:
-    case MyHTML_TAG_LINK:
-    case MyHTML_TAG_META:
-    case MyHTML_TAG_PARAM:
-    case MyHTML_TAG_SOURCE:
-    case MyHTML_TAG_TRACK:
-    case MyHTML_TAG_WBR:
-        return false;
-    default:
-        return true;
-    }
+    return !IsVoidElementTag(node->tag_id);
 }
 
 // True for a token that ends foreign content where MyHTML does not end it: an HTML start tag such as <div>
@@ -185,53 +164,8 @@ bool LeavesForeignContent(myhtml_tree_t* tree, myhtml_token_node_t* token)
         return myhtml_token_attr_by_name(token, "color", 5) != nullptr ||
                myhtml_token_attr_by_name(token, "face", 4) != nullptr ||
                myhtml_token_attr_by_name(token, "size", 4) != nullptr;
-    case MyHTML_TAG_B:
-    case MyHTML_TAG_BIG:
-    case MyHTML_TAG_BLOCKQUOTE:
-    case MyHTML_TAG_BODY:
-    case MyHTML_TAG_BR:
-    case MyHTML_TAG_CENTER:
-    case MyHTML_TAG_CODE:
-    case MyHTML_TAG_DD:
-    case MyHTML_TAG_DIV:
-    case MyHTML_TAG_DL:
-    case MyHTML_TAG_DT:
-    case MyHTML_TAG_EM:
-    case MyHTML_TAG_EMBED:
-    case MyHTML_TAG_H1:
-    case MyHTML_TAG_H2:
-    case MyHTML_TAG_H3:
-    case MyHTML_TAG_H4:
-    case MyHTML_TAG_H5:
-    case MyHTML_TAG_H6:
-    case MyHTML_TAG_HEAD:
-    case MyHTML_TAG_HR:
-    case MyHTML_TAG_I:
-    case MyHTML_TAG_IMG:
-    case MyHTML_TAG_LI:
-    case MyHTML_TAG_LISTING:
-    case MyHTML_TAG_MENU:
-    case MyHTML_TAG_META:
-    case MyHTML_TAG_NOBR:
-    case MyHTML_TAG_OL:
-    case MyHTML_TAG_P:
-    case MyHTML_TAG_PRE:
-    case MyHTML_TAG_RUBY:
-    case MyHTML_TAG_S:
-    case MyHTML_TAG_SMALL:
-    case MyHTML_TAG_SPAN:
-    case MyHTML_TAG_STRONG:
-    case MyHTML_TAG_STRIKE:
-    case MyHTML_TAG_SUB:
-    case MyHTML_TAG_SUP:
-    case MyHTML_TAG_TABLE:
-    case MyHTML_TAG_TT:
-    case MyHTML_TAG_U:
-    case MyHTML_TAG_UL:
-    case MyHTML_TAG_VAR:
-        return true;
     default:
-        return false;
+        return IsForeignContentBreakoutTag(token->tag_id);
     }
 }
 

@@ -13,8 +13,8 @@ class JoinWindows {
 public:
     virtual ~JoinWindows() = default;
     virtual void SetProgress(int percent) = 0;
-    virtual void SetText3(const std::string& text) = 0;
-    virtual std::string Text3() = 0;
+    virtual void SetText3(std::string text) = 0;
+    virtual const std::string& Text3() = 0;
     virtual void SetText2(const std::string& text) = 0;
     virtual void ShowPreviewWindow() = 0;
     // The absolute folder from which the document's relative addresses lead to their files (a join that

@@ -7,11 +7,15 @@
 #include "engine/body_content_stream.h"
 #include "engine/html_engine.h"
 #include "engine/html_serializer.h"
+#include "engine/reparse_check.h"
 #include "join/file_outline.h"
 
 #include <algorithm>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace tarvello::join {
 namespace {
@@ -73,32 +77,55 @@ void JoinedDocument::Finish()
 std::string PrepareForAppending(const std::string& path, const engine::ParseLimits& limits)
 {
     std::string html = engine::LoadHtmlText(path, limits);
+    const size_t size = html.size();
+    const size_t expectedSize = size + size / 8;
+    // The page's body content comes part by part, as it becomes final. While every part would come out of
+    // a parse in the blank document's body as it went in, the parts are the contribution as they are.
+    // From the first part that might not, everything so far and after goes through that second parse, so
+    // that neither parse ever holds a long page as one tree; for a long page the second parse runs on a
+    // thread of its own, beside the first.
+    std::string kept;
+    kept.reserve(expectedSize);
     std::string contribution;
-    contribution.reserve(html.size() + html.size() / 8);
-    // The page's body content goes, part by part as it becomes final, into the parse in the blank document's
-    // body, so that neither parse ever holds a long page as one tree. For a long page that second parse runs
-    // on a thread of its own, beside the first.
-    engine::BodyContentStream appended = engine::BodyContentStream::ForBodyFragment(
-        Blank().body, [&](std::string_view part) { contribution += part; }, limits);
+    std::optional<engine::BodyContentStream> appended;
     std::optional<engine::BackgroundStream> background;
-    if (html.size() >= BackgroundParseFrom) {
-        background.emplace(appended);
-    }
-    engine::BodyContentStream page = engine::BodyContentStream::ForDocument(
-        [&](std::string_view part) {
-            if (background) {
-                background->Add(std::string(part));
-            } else {
-                appended.Add(std::string(part));
+    auto reparse = [&](std::string part) {
+        if (background) {
+            background->Add(std::move(part));
+        } else {
+            appended->Add(std::move(part));
+        }
+    };
+    engine::BodyContentStream page = engine::BodyContentStream::ForDocumentCheckedFor(
+        Blank().body,
+        [&](std::string_view part, bool reparsesAlike) {
+            if (!appended) {
+                if (reparsesAlike) {
+                    kept += part;
+                    return;
+                }
+                contribution.reserve(expectedSize);
+                appended.emplace(engine::BodyContentStream::ForBodyFragment(
+                    Blank().body, [&](std::string_view written) { contribution += written; }, limits));
+                if (size >= BackgroundParseFrom) {
+                    background.emplace(*appended);
+                }
+                reparse(std::exchange(kept, std::string()));
             }
+            reparse(std::string(part));
         },
         limits);
     page.Add(std::move(html));
     page.Finish();
+    if (std::getenv("TDBG"))
+        fprintf(stderr, "%s %s\n", appended ? "SLOW" : "FAST", path.c_str());
+    if (!appended) {
+        return kept;
+    }
     if (background) {
         background->Finish();
     } else {
-        appended.Finish();
+        appended->Finish();
     }
     return contribution;
 }
@@ -137,6 +164,11 @@ std::string PreparePart(const std::string& path, const engine::ParseLimits& limi
         AnchorHeadings(page, *anchors, position);
     }
     std::string content = engine::BodyContent(page);
+    // Content that a parse in the blank document's body would give back unchanged is kept as it is.
+    if (engine::TextReparsesAlike(content, true) && engine::ReparsesAlike(page.Body(), blank.body)) {
+        facts.visible = HasVisibleContent(page.Body());
+        return content;
+    }
     const size_t expectedSize = content.size() + content.size() / 8;
     const engine::HtmlDocument fragment = engine::HtmlDocument::ParseFragment(
         std::move(content), blank.body.localName, engine::HtmlNamespace::Html, blank.body.mode, limits);

@@ -7,6 +7,7 @@
 #include "core/job_folder.h"
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
+#include "core/while_events_turn.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
 #include "join/part_documents.h"
@@ -112,7 +113,7 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
                                   progress,
                                   [&](std::string_view piece) { document += piece; },
                                   [&] { WriteTextFile(jobFile, std::string()); },
-                                  [&] { WriteTextFile(jobFile, document); },
+                                  [&] { RunWhileEventsTurn(doEvents, [&] { WriteTextFile(jobFile, document); }); },
                                   engineSettings,
                                   options,
                                   // The preview shows the document from the temporary folder; saving
@@ -124,8 +125,9 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
 
     if (steps.Test(184, [&] { return JobFileFound(jobFile); })) {
         std::string joinResult;
-        steps.Run(186, [&] { joinResult = engine::ReadWholeFile(jobFile); });
-        steps.Run(188, [&] { windows.SetText3(joinResult); });
+        steps.Run(186,
+                  [&] { joinResult = RunWhileEventsTurn(doEvents, [&] { return engine::ReadWholeFile(jobFile); }); });
+        steps.Run(188, [&] { windows.SetText3(std::move(joinResult)); });
         steps.Run(190, [&] {
             windows.SetText2(windows.Text3());
             windows.SetDocumentFolder(options.keepLook ? documentFolder : std::string());

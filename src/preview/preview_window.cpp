@@ -6,6 +6,7 @@
 #include "core/handler_steps.h"
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
+#include "core/while_events_turn.h"
 #include "core/wildcard.h"
 #include "pdf/local_file_guard.h"
 #include "platform/qt/fonts.h"
@@ -226,7 +227,10 @@ void Form2::ShowPreview()
     steps.Run(104, [&] { previewLoaded_ = false; });
     if (!path.empty()) {
         // The file holds the user's document in a folder others may read: for the user's eyes only.
-        written = steps.Run(106, [&] { WriteNewTextFile(path, Text2Text(), 0600); });
+        written = steps.Run(106, [&] {
+            const std::string text = Text2Text();
+            RunWhileEventsTurn([this] { platform_.eventLoop.DoEvents(); }, [&] { WriteNewTextFile(path, text, 0600); });
+        });
     }
     // A preview that could not be written is not waited for.
     if (written) {
@@ -255,9 +259,9 @@ void Form2::ShowPreview()
 
 void Form2::SetText2(const std::string& text)
 {
-    text2Exact_ = text;
+    text2Exact_ = std::make_shared<const std::string>(text);
     text2Edited_ = false;
-    text2Filler_->Fill(text2Exact_);
+    text2Filler_->Fill(*text2Exact_);
 }
 
 bool Form2::Text2Complete() const
@@ -265,10 +269,15 @@ bool Form2::Text2Complete() const
     return !text2Filler_->Filling();
 }
 
+std::shared_ptr<const std::string> Form2::Text2Snapshot() const
+{
+    return text2Edited_ ? std::make_shared<const std::string>(Text2Text()) : text2Exact_;
+}
+
 std::string Form2::Text2Text() const
 {
     if (!text2Edited_) {
-        return text2Exact_;
+        return *text2Exact_;
     }
     // The raw text keeps non-breaking spaces; only the paragraph separators become line feeds again.
     QString text = text2_->document()->toRawText();

@@ -11,6 +11,7 @@
 #include <QCursor>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -64,10 +65,12 @@ public:
     // as it was and used until the user changes it.
     void SetText2(const std::string& text);
     std::string Text2Text() const;
+    // The same, without a copy when the box holds the text it was given: for a writer on another thread.
+    std::shared_ptr<const std::string> Text2Snapshot() const;
     // Where the relative addresses of the document a join put in Text2 lead from (see JoinWindows).
     void SetDocumentFolder(const std::string& folder) { documentFolder_ = folder; }
     // The join's staging box, never shown.
-    void SetText3(const std::string& text) { text3_ = text; }
+    void SetText3(std::string text) { text3_ = std::move(text); }
     const std::string& Text3() const { return text3_; }
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
@@ -116,7 +119,8 @@ private:
     TextBoxFiller* text2Filler_ = nullptr;
     PrintCommands* printCommands_ = nullptr;
     std::string text3_;
-    std::string text2Exact_;
+    // The text the box was given, shared with writers on other threads; what the box shows once edited.
+    std::shared_ptr<const std::string> text2Exact_ = std::make_shared<const std::string>();
     bool text2Edited_ = true;
 };
 

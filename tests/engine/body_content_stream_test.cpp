@@ -5,6 +5,7 @@
 #include "engine/body_content_stream.h"
 #include "engine/html_document.h"
 #include "engine/html_serializer.h"
+#include "engine/reparse_check.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,52 @@ TEST(BodyContentStream, ALongPageIsHandedOverInPartsOfAboutTheSegmentSize)
     stream.Finish();
     EXPECT_EQ(streamed, whole);
     EXPECT_GE(stream.Restarts(), static_cast<int>(html.size() / (2 * limits.segmentSize)));
+}
+
+// Whether a document's body content is checked as reparsing alike in a body of a quirks-mode document.
+bool Alike(const std::string& html)
+{
+    const HtmlDocument document = HtmlDocument::Parse(html);
+    return ReparsesAlike(document.Body(), BodyContext{"body", QuirksMode::Quirks}) &&
+           TextReparsesAlike(BodyContent(document), true);
+}
+
+TEST(ReparseCheck, PassesOrdinaryPagesAndFailsWhatAParseInABodyWouldChange)
+{
+    // What documentation pages are made of passes: the second parse can be left out for them.
+    EXPECT_TRUE(Alike("<!DOCTYPE html><div class=doc><h1 id=t>Title</h1><p>Text <b>bold</b> <a href=x>link</a>"
+                      "<!-- note --><!--[if IE]><p>old<![endif]--><ul><li>one<li>two <ul><li>nested</ul></ul>"
+                      "<table><tr><th>a<td>b</table><pre>code\n</pre><dl><dt>t<dd>d</dl><svg><circle/></svg>"
+                      "<math><mi>x</mi></math><script>if (a && b) {}</script><noscript><img src=y></noscript>"
+                      "<select><option>o</select><p>a<br>b</div>"));
+    // Each of these comes out of a second parse changed, so the check must not pass it.
+    for (const char* changed :
+         {"<pre>\n\nx</pre>", "<textarea>\n\nx</textarea>", "<a>x<table><a>y</a></table>",
+          "<table><form><tr><td>x</table>", "<template>x</template>", "<plaintext>x", "<p>&#13;</p>",
+          "<p title='&#13;'>x</p>", "<!-- a -- b -->", "x<noembed>&amp;lt;", "<script><!--<script></script>"}) {
+        const std::string html = "<!DOCTYPE html><body>"s + changed;
+        EXPECT_FALSE(Alike(html)) << changed;
+    }
+    // A stream says it of each part.
+    std::string html = "<!DOCTYPE html>";
+    for (int k = 0; k < 2000; ++k) {
+        html += "<p>Paragraph " + std::to_string(k) + " <i>inline</i>.</p>\n";
+    }
+    ParseLimits limits;
+    limits.segmentSize = 4096;
+    int parts = 0;
+    int alike = 0;
+    BodyContentStream stream = BodyContentStream::ForDocumentCheckedFor(
+        BodyContext{"body", QuirksMode::Quirks},
+        [&](std::string_view, bool reparsesAlike) {
+            ++parts;
+            alike += reparsesAlike ? 1 : 0;
+        },
+        limits);
+    stream.Add(html + "<pre>\n\nx</pre>");
+    stream.Finish();
+    EXPECT_GT(parts, 10);
+    EXPECT_EQ(alike, parts - 1);
 }
 
 TEST(BackgroundStream, ParsesBesideItsFeederAndHandsBackItsFailure)

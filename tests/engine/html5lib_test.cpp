@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Conformance: the tree-construction tests of html5lib, parsed by HtmlDocument and compared as trees; and
-// each document parsed as a stream (BodyContentStream) against the whole parse.
+// each document parsed as a stream (BodyContentStream) against the whole parse, and the check that a body's
+// content reparses alike against a reparse.
 
 #include "engine/body_content_stream.h"
 #include "engine/html_document.h"
 #include "engine/html_serializer.h"
+#include "engine/reparse_check.h"
 #include "engine/tree_builder_session.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +233,41 @@ std::pair<std::string, std::string> WholeAndStreamed(const std::string& html)
     return {whole, streamed};
 }
 
+// Where the check says a document's body content reparses alike, whole or as a stream's parts, a parse of
+// it in a body gives it back unchanged; the difference otherwise.
+std::string ReparseDifference(const std::string& html)
+{
+    for (const QuirksMode mode : {QuirksMode::Quirks, QuirksMode::NoQuirks}) {
+        const BodyContext target{"body", mode};
+        try {
+            const HtmlDocument document = HtmlDocument::Parse(html);
+            std::string content = BodyContent(document);
+            const bool alike = ReparsesAlike(document.Body(), target) && TextReparsesAlike(content, true);
+            ParseLimits everywhere;
+            everywhere.segmentSize = 1;
+            std::string parts;
+            bool partsAlike = true;
+            BodyContentStream stream = BodyContentStream::ForDocumentCheckedFor(
+                target,
+                [&](std::string_view part, bool reparsesAlike) {
+                    parts += part;
+                    partsAlike = partsAlike && reparsesAlike;
+                },
+                everywhere);
+            stream.Add(html);
+            stream.Finish();
+            for (const auto& [checked, text] : {std::pair{alike, content}, std::pair{partsAlike, parts}}) {
+                const std::string reparsed = checked ? SerializedBodyFragment(text, target, {}) : text;
+                if (reparsed != text) {
+                    return "#written\n" + text + "\n#reparsed\n" + reparsed;
+                }
+            }
+        } catch (const std::exception&) {
+        }
+    }
+    return {};
+}
+
 TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
 {
     const fs::path folder = TestsFolder();
@@ -249,6 +286,7 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
     std::vector<std::string> failedNames;
     std::vector<std::string> pieceDifferences;
     std::vector<std::string> indexDifferences;
+    std::vector<std::string> reparseDifferences;
     for (const auto& file : files) {
         for (const TreeTest& test : ReadTests(file)) {
             if (test.scriptingOff) {
@@ -283,6 +321,11 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
                 if (whole != streamed) {
                     pieceDifferences.push_back(test.name + "\n#data\n" + test.data + "\n#whole\n" + whole +
                                                "\n#streamed\n" + streamed);
+                }
+            }
+            if (test.fragmentContext.empty()) {
+                if (const std::string difference = ReparseDifference(test.data); !difference.empty()) {
+                    reparseDifferences.push_back(test.name + "\n#data\n" + test.data + "\n" + difference);
                 }
             }
             // With every question about the stack of open elements answered from its index, the same.
@@ -335,6 +378,9 @@ TEST(Html5libTreeConstruction, MatchesExceptKnownFailures)
                                           << (pieceDifferences.empty() ? std::string() : pieceDifferences.front());
     EXPECT_TRUE(indexDifferences.empty()) << indexDifferences.size() << " trees differ with the index; the first:\n"
                                           << (indexDifferences.empty() ? std::string() : indexDifferences.front());
+    EXPECT_TRUE(reparseDifferences.empty())
+        << reparseDifferences.size() << " bodies checked as reparsing alike do not; the first:\n"
+        << (reparseDifferences.empty() ? std::string() : reparseDifferences.front());
     EXPECT_TRUE(unexpected.empty()) << unexpected.size() << " unexpected failures; the first:\n"
                                     << (unexpected.empty() ? std::string() : unexpected.front());
 }

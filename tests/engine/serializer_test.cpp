@@ -152,15 +152,20 @@ TEST(SourceFixUp, RemovesAboutFromDoubleQuotedSrcOnly)
               "<img src='about:x'><img src=about:y><a href=\"about:z\">src=\"");
     EXPECT_EQ(FixUpSources("src=\"about"), "src=\"about");
 
-    // Split anywhere, the text in pieces comes out as the whole text does.
-    const std::string text = "<img src=\"about:a\"><img SRC=\"about:b\">src=\"about:";
-    for (size_t cut = 0; cut <= text.size(); ++cut) {
-        std::string out;
-        SourceFixUp fixUp([&](std::string_view piece) { out += piece; });
-        fixUp.Add(std::string_view(text).substr(0, cut));
-        fixUp.Add(std::string_view(text).substr(cut));
-        fixUp.Finish();
-        EXPECT_EQ(out, FixUpSources(text)) << "cut at " << cut;
+    // Split anywhere in three, the text in pieces comes out as the whole text does.
+    const std::string text = "<img src=\"about:a\"><img SRC=\"about:b\">src=\"about:src=\"about:c\" x";
+    const std::string whole = FixUpSources(text);
+    EXPECT_EQ(whole, "<img src=\"a\"><img src=\"b\">src=\"src=\"c\" x");
+    for (size_t first = 0; first <= text.size(); ++first) {
+        for (size_t second = first; second <= text.size(); ++second) {
+            std::string out;
+            SourceFixUp fixUp([&](std::string_view piece) { out += piece; });
+            fixUp.Add(std::string_view(text).substr(0, first));
+            fixUp.Add(std::string_view(text).substr(first, second - first));
+            fixUp.Add(std::string_view(text).substr(second));
+            fixUp.Finish();
+            EXPECT_EQ(out, whole) << "cut at " << first << " and " << second;
+        }
     }
 }
 

@@ -7,11 +7,13 @@
 // (the files' addresses and style sheets then lead to the other inputs). Both drivers must give the same
 // bytes, and valid UTF-8. The input is split at the byte sequence "\n--\n" so the fuzzer can build lists of
 // files. The whole input, parsed as one page that is handed over to fresh parsers wherever possible, must
-// give the bytes of the whole parse.
+// give the bytes of the whole parse, and where the check says its body content reparses alike, the parse of
+// that content in a body must give it back unchanged.
 
 #include "core/ascii.h"
 #include "engine/body_content_stream.h"
 #include "engine/html_document.h"
+#include "engine/reparse_check.h"
 #include "engine/unicode_text.h"
 #include "join/start_joining.h"
 #include "join/streaming_join.h"
@@ -37,8 +39,8 @@ using namespace tarvello;
 class CapturedWindows final : public join::JoinWindows {
 public:
     void SetProgress(int) override {}
-    void SetText3(const std::string& text) override { text3 = text; }
-    std::string Text3() override { return text3; }
+    void SetText3(std::string text) override { text3 = std::move(text); }
+    const std::string& Text3() override { return text3; }
     void SetText2(const std::string& text) override { text2 = text; }
     void ShowPreviewWindow() override {}
     void HideMainWindow() override {}
@@ -117,11 +119,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // the joined document is always UTF-8
         }
     }
+    // Content the check passes, as a whole and part by part, comes out of a parse in a body unchanged.
+    const std::string html(input);
+    for (const engine::QuirksMode mode : {engine::QuirksMode::Quirks, engine::QuirksMode::NoQuirks}) {
+        const engine::BodyContext target{"body", mode};
+        try {
+            const engine::HtmlDocument document = engine::HtmlDocument::Parse(html);
+            const std::string content = engine::BodyContent(document);
+            if (engine::ReparsesAlike(document.Body(), target) && engine::TextReparsesAlike(content, true) &&
+                engine::SerializedBodyFragment(content, target, {}) != content) {
+                __builtin_trap();
+            }
+            engine::ParseLimits everywhere;
+            everywhere.segmentSize = 1;
+            std::string parts;
+            bool alike = true;
+            engine::BodyContentStream stream = engine::BodyContentStream::ForDocumentCheckedFor(
+                target,
+                [&](std::string_view part, bool reparsesAlike) {
+                    parts += part;
+                    alike = alike && reparsesAlike;
+                },
+                everywhere);
+            stream.Add(html);
+            stream.Finish();
+            if (alike && engine::SerializedBodyFragment(parts, target, {}) != parts) {
+                __builtin_trap();
+            }
+        } catch (const std::runtime_error&) {
+        }
+    }
     // The page parsed as a stream that hands over to a fresh parser wherever it can gives the bytes of the
     // whole parse, except for a bogus comment ("<!x>", "<?x>", "</ x>"): after more than one piece of input
     // MyHTML keeps its ">" in the comment, and the stream feeds several pieces where the whole parse of a
     // short page feeds one (a known difference, in the README).
-    const std::string html(input);
     if (HasBogusComment(html)) {
         return 0;
     }

@@ -21,12 +21,12 @@ using testing::TempDir;
 class RecordingWindows : public JoinWindows {
 public:
     void SetProgress(int percent) override { progress.push_back(percent); }
-    void SetText3(const std::string& text) override
+    void SetText3(std::string text) override
     {
         calls.push_back("Text3");
-        text3 = text;
+        text3 = std::move(text);
     }
-    std::string Text3() override { return text3; }
+    const std::string& Text3() override { return text3; }
     void SetText2(const std::string& text) override
     {
         calls.push_back("Text2");

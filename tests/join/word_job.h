@@ -19,8 +19,8 @@ namespace tarvello::testing {
 class FakeJoinWindows final : public join::JoinWindows {
 public:
     void SetProgress(int percent) override { progress.push_back(percent); }
-    void SetText3(const std::string& value) override { text3 = value; }
-    std::string Text3() override { return text3; }
+    void SetText3(std::string value) override { text3 = std::move(value); }
+    const std::string& Text3() override { return text3; }
     void SetText2(const std::string& value) override { text2 = value; }
     void ShowPreviewWindow() override { ++previewShown; }
     void HideMainWindow() override { ++mainHidden; }
