@@ -6,6 +6,7 @@
 #include "core/handler_steps.h"
 #include "core/replacement_file.h"
 #include "core/shared_procedures.h"
+#include "core/while_events_turn.h"
 #include "pdf/offscreen_print.h"
 #include "pdf/page_to_pdf.h"
 #include "pdf/pdf_page_layout.h"
@@ -162,8 +163,12 @@ void PrintCommands::Write(ReplacementFile& file, const QByteArray& pdf, const QS
         if (pdf.isEmpty()) {
             throw std::runtime_error("The browser engine made no PDF of the document.");
         }
-        file.Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
-        file.Commit();
+        // A book's PDF runs to a hundred megabytes and more: written and flushed beside the window's events.
+        RunWhileEventsTurn([this] { platform_.eventLoop.DoEvents(); },
+                           [&] {
+                               file.Write(std::string_view(pdf.constData(), static_cast<size_t>(pdf.size())));
+                               file.Commit();
+                           });
     });
     End();
     if (done) {
