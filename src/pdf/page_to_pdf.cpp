@@ -138,9 +138,9 @@ struct PieceRun {
     std::vector<QByteArray> printed;
 };
 
-void Run(const std::shared_ptr<PieceRun>& run, const QString& script, std::function<void(const QVariant&)> then)
+void Run(const std::shared_ptr<PieceRun>& run, const QString& script, const std::function<void(const QVariant&)>& then)
 {
-    run->page.runJavaScript(script, QWebEngineScript::ApplicationWorld, std::move(then));
+    run->page.runJavaScript(script, QWebEngineScript::ApplicationWorld, then);
 }
 
 void Finish(const std::shared_ptr<PieceRun>& run)
