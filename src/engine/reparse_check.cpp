@@ -172,9 +172,6 @@ bool FitsTableParent(const Node* parent, const Node* child)
     if (IsText(child)) {
         return IsWhitespace(TextOf(child));
     }
-    if (IsComment(child)) {
-        return true;
-    }
     if (child->ns != MyHTML_NAMESPACE_HTML) {
         return false;
     }
@@ -352,10 +349,10 @@ private:
         const Above& above = stack_.back();
         const Node* parent = above.node;
         if (IsText(node)) {
-            return !IsTableParent(parent) || IsWhitespace(TextOf(node));
+            return !IsTableParent(parent) || FitsTableParent(parent, node);
         }
         if (IsComment(node)) {
-            return CommentReparsesAlike(TextOf(node)) && (!IsTableParent(parent) || FitsTableParent(parent, node));
+            return CommentReparsesAlike(TextOf(node)); // a comment goes wherever it stands, in tables too
         }
         if (node->tag_id == MyHTML_TAG__DOCTYPE || node->tag_id == MyHTML_TAG__UNDEF ||
             stack_.size() > DeepestChecked) {
