@@ -117,8 +117,6 @@ std::string PrepareForAppending(const std::string& path, const engine::ParseLimi
         limits);
     page.Add(std::move(html));
     page.Finish();
-    if (std::getenv("TDBG"))
-        fprintf(stderr, "%s %s\n", appended ? "SLOW" : "FAST", path.c_str());
     if (!appended) {
         return kept;
     }
