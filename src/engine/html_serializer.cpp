@@ -7,8 +7,11 @@
 #include "engine/myhtml_access.h"
 #include "engine/tag_names.h"
 
-#include <array>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tarvello::engine {
 namespace {
@@ -41,6 +44,38 @@ bool HoldsRawText(const myhtml_tree_node_t* node)
     default:
         return false;
     }
+}
+
+// Where the next byte that may need escaping lies at or after `at` (size when none): & < > always, " in
+// attribute values, and 0xC2 that starts U+00A0. Sixteen bytes are looked at a time where the processor
+// allows it: most text has nothing to escape.
+size_t NextEscapable(const uint8_t* bytes, size_t at, size_t size, bool inAttribute)
+{
+#if defined(__SSE2__)
+    const __m128i amp = _mm_set1_epi8('&');
+    const __m128i lt = _mm_set1_epi8('<');
+    const __m128i gt = _mm_set1_epi8('>');
+    const __m128i nbspLead = _mm_set1_epi8(static_cast<char>(0xC2));
+    const __m128i quote = _mm_set1_epi8(inAttribute ? '"' : '&');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, amp), _mm_cmpeq_epi8(block, lt)),
+                         _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, gt), _mm_cmpeq_epi8(block, nbspLead)),
+                                      _mm_cmpeq_epi8(block, quote)));
+        const int mask = _mm_movemask_epi8(found);
+        if (mask != 0) {
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        const uint8_t c = bytes[at];
+        if (c == '&' || c == '<' || c == '>' || c == 0xC2 || (inAttribute && c == '"')) {
+            return at;
+        }
+    }
+    return size;
 }
 
 // One attribute of a start tag, with the space before it.
@@ -235,23 +270,10 @@ void Walk(myhtml_tree_node_t* scope, std::string& out, const AppendedContent& ap
 
 void AppendEscaped(std::string& out, std::string_view text, bool inAttribute)
 {
-    // Bytes that may need escaping: & < > always, " in attribute values, and 0xC2 that starts U+00A0.
-    static constexpr auto Special = [] {
-        std::array<uint8_t, 256> table{};
-        table['&'] = 1;
-        table['<'] = 1;
-        table['>'] = 1;
-        table[0xC2] = 1;
-        table['"'] = 2;
-        return table;
-    }();
-    const uint8_t mask = inAttribute ? 3 : 1;
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     size_t run = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        if ((Special[bytes[k]] & mask) == 0) {
-            continue;
-        }
+    for (size_t k = NextEscapable(bytes, 0, text.size(), inAttribute); k < text.size();
+         k = NextEscapable(bytes, k + 1, text.size(), inAttribute)) {
         const char* replacement = nullptr;
         size_t consumed = 1;
         switch (text[k]) {

@@ -4,6 +4,7 @@
 #include "engine/unicode_text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tarvello::engine {
 namespace {
@@ -85,6 +86,18 @@ bool IsValidUtf8(std::string_view bytes)
 {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Most text is ASCII: eight bytes at a time while none has its high bit set.
+        while (i + 8 <= bytes.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ULL) != 0) {
+                break;
+            }
+            i += 8;
+        }
+        if (i >= bytes.size()) {
+            break;
+        }
         if (static_cast<uint8_t>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -95,6 +95,18 @@ TEST(RepairUtf8, ReplacesEachMaximalIllFormedPart)
     EXPECT_EQ(RepairUtf8("\xF0\x9F\x98\x80 \xC0\xAF"), "\xF0\x9F\x98\x80 \xEF\xBF\xBD\xEF\xBF\xBD"); // overlong
     EXPECT_TRUE(IsValidUtf8("\xF4\x8F\xBF\xBF"));
     EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));
+    // Long ASCII runs are checked a word at a time: a bad byte or a sequence cut off is found at any
+    // place, and a sequence across a word's edge is read whole.
+    for (size_t at = 0; at < 20; ++at) {
+        std::string text(24, 'a');
+        text[at] = '\xFF';
+        EXPECT_FALSE(IsValidUtf8(text)) << at;
+        EXPECT_EQ(RepairUtf8(text), text.substr(0, at) + "\xEF\xBF\xBD" + text.substr(at + 1)) << at;
+        std::string valid(24, 'a');
+        valid.replace(at, 3, "\xE2\x82\xAC");
+        EXPECT_TRUE(IsValidUtf8(valid)) << at;
+        EXPECT_FALSE(IsValidUtf8(valid.substr(0, at + 2))) << at;
+    }
 }
 
 TEST(Utf16ToUtf8, PairsSurrogatesAndDropsAnOddByte)

@@ -36,6 +36,31 @@ TEST(Serializer, EscapesTextAndAttributeValues)
     EXPECT_EQ(BodyOf("<P CLASS=A>x</P><Custom-El>y</Custom-El>"), "<p class=\"A\">x</p><custom-el>y</custom-el>");
 }
 
+TEST(Serializer, EscapesAtEveryPlaceOfALongText)
+{
+    // Long texts are searched several bytes at a time: each special byte is found wherever it falls.
+    const std::pair<std::string, std::string> cases[] = {
+        {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\xC2\xA0", "&nbsp;"}, {"\xC2\xA9", "\xC2\xA9"}};
+    for (size_t at = 0; at < 40; ++at) {
+        for (const auto& [special, escaped] : cases) {
+            const std::string text = std::string(at, 'a') + special + std::string(40 - at, 'b');
+            std::string out;
+            AppendEscaped(out, text, false);
+            EXPECT_EQ(out, std::string(at, 'a') + escaped + std::string(40 - at, 'b')) << at;
+        }
+        std::string quoted;
+        AppendEscaped(quoted, std::string(at, '"') + "x", true);
+        std::string expected;
+        for (size_t k = 0; k < at; ++k) {
+            expected += "&quot;";
+        }
+        EXPECT_EQ(quoted, expected + "x");
+        std::string unquoted;
+        AppendEscaped(unquoted, std::string(at, '"'), false);
+        EXPECT_EQ(unquoted, std::string(at, '"'));
+    }
+}
+
 TEST(Serializer, WritesVoidElementsWithoutEndTags)
 {
     EXPECT_EQ(BodyOf("<br><img src=x><input type=checkbox checked><hr/><wbr><p></p><embed>"),
