@@ -10,7 +10,8 @@
 //     tarvello_window_bench LIST-FILE      (one path per line)
 //     tarvello_window_bench --generate N [KB]   (N generated pages of about KB kilobytes each, 33 if not given)
 //
-// followed by --book (each file on a new page, with a table of contents) and --export-pdf OUT.pdf.
+// followed by --book (each file on a new page, with a table of contents), --export-pdf OUT.pdf, and
+// --join-only (stop once the preview window shows, without waiting for the web view and the text box).
 
 #include "app/join_option_settings.h"
 #include "app/main_window.h"
@@ -69,10 +70,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     bool book = false;
+    bool joinOnly = false;
     std::string exportPdf;
     for (int k = 2; k < argc; ++k) {
         if (std::string(argv[k]) == "--book") {
             book = true;
+        } else if (std::string(argv[k]) == "--join-only") {
+            joinOnly = true;
         } else if (std::string(argv[k]) == "--export-pdf" && k + 1 < argc) {
             exportPdf = argv[++k];
         }
@@ -150,7 +154,7 @@ int main(int argc, char* argv[])
     tarvello::Form2* form2 = form1.PreviewWindow();
     double rendered = 0;
     double filled = 0;
-    while (form2 != nullptr && (rendered == 0 || filled == 0) && clock.elapsed() < 1800000) {
+    while (!joinOnly && form2 != nullptr && (rendered == 0 || filled == 0) && clock.elapsed() < 1800000) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
         if (rendered == 0 && form2->PreviewLoaded()) {

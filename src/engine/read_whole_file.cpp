@@ -78,13 +78,20 @@ std::string ReadWholeFile(const std::string& path)
     if (S_ISREG(info.st_mode) && info.st_size <= 0) {
         return "empty file";
     }
-    const std::string bytes = ReadFileBytes(path);
+    return FileTextOf(ReadFileBytes(path));
+}
+
+std::string FileTextOf(std::string bytes)
+{
     if (bytes.empty()) {
         return "empty file";
     }
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (first == 0xFF || first == 0xFE) {
         return Utf16ToUtf8(bytes, false);
+    }
+    if (IsValidUtf8(bytes)) {
+        return bytes;
     }
     return RepairUtf8(bytes);
 }

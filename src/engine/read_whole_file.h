@@ -16,6 +16,10 @@ namespace tarvello::engine {
 // file).
 std::string ReadWholeFile(const std::string& path);
 
+// What ReadWholeFile gives for a regular file that holds these bytes: for text the program has just written
+// and still holds, so that it need not be read back.
+std::string FileTextOf(std::string bytes);
+
 // The bytes of a regular file, unchanged. Anything else (a folder, a device such as /dev/zero, a pipe) is
 // refused without being read or waited for: it could be endless or never end. The limits are checked as
 // the file is read. Throws std::runtime_error with the reason when it cannot be read, and ParseInterrupted

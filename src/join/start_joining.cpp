@@ -5,9 +5,11 @@
 
 #include "core/handler_steps.h"
 #include "core/job_folder.h"
+#include "core/paced_event_turns.h"
 #include "core/shared_procedures.h"
 #include "core/temporary_folder.h"
 #include "core/while_events_turn.h"
+#include "engine/html_engine.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
 #include "join/part_documents.h"
@@ -59,7 +61,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
     ListLock lock(list);
     HandlerSteps steps(context.reporter, "Form1", "PushButton2_Click", FailurePolicy::ReportAndGoOn);
     auto busy = [&] { context.pointer.SetPointer(MousePointer::Busy); };
-    auto doEvents = [&] { context.platform.eventLoop.DoEvents(); };
+    // The window repaints and answers input every few milliseconds while the job runs, however many files
+    // ask it to.
+    PacedEventTurns pacedTurns([&] { context.platform.eventLoop.DoEvents(); }, std::chrono::milliseconds(8));
+    auto doEvents = [&] { pacedTurns(); };
     auto progress = [&](int, int percent) { windows.SetProgress(percent); };
 
     if (!steps.Test(100, [&] { return list.Count() > 0; })) {
@@ -81,7 +86,10 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
         jobFile = jobFolder->JobFilePath();
     });
     steps.Run(106, busy);
-    const bool wordFlag = ScanForWordMarker(steps, list, doEvents);
+    // The browser route's document, and whether the job file holds all of it.
+    std::string document;
+    bool documentWritten = false;
+    const bool wordFlag = ScanForWordMarker(steps, list, doEvents, engine::HtmlEngine::WorkersFor(engineSettings.jobs));
     if (steps.Test(122, [&] { return wordFlag; })) {
         // With the options, the word processor joins each file written as a part of its own.
         std::optional<PartDocuments> parts;
@@ -106,14 +114,16 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
             });
         }
     } else {
-        std::string document;
         BrowserRouteContext route{steps,
                                   list,
                                   doEvents,
                                   progress,
                                   [&](std::string_view piece) { document += piece; },
                                   [&] { WriteTextFile(jobFile, std::string()); },
-                                  [&] { RunWhileEventsTurn(doEvents, [&] { WriteTextFile(jobFile, document); }); },
+                                  [&] {
+                                      RunWhileEventsTurn(doEvents, [&] { WriteTextFile(jobFile, document); });
+                                      documentWritten = true;
+                                  },
                                   engineSettings,
                                   options,
                                   // The preview shows the document from the temporary folder; saving
@@ -125,8 +135,13 @@ void StartJoining(MainWindowContext& context, WordRoute& word, JoinWindows& wind
 
     if (steps.Test(184, [&] { return JobFileFound(jobFile); })) {
         std::string joinResult;
-        steps.Run(186,
-                  [&] { joinResult = RunWhileEventsTurn(doEvents, [&] { return engine::ReadWholeFile(jobFile); }); });
+        // A job file the browser route has just written whole is not read back: its text is taken from
+        // the document in memory, as reading it would give it.
+        steps.Run(186, [&] {
+            joinResult = RunWhileEventsTurn(doEvents, [&] {
+                return documentWritten ? engine::FileTextOf(std::move(document)) : engine::ReadWholeFile(jobFile);
+            });
+        });
         steps.Run(188, [&] { windows.SetText3(std::move(joinResult)); });
         steps.Run(190, [&] {
             windows.SetText2(windows.Text3());

@@ -7,6 +7,7 @@
 #include "core/handler_steps.h"
 #include "core/job_folder.h"
 #include "core/temporary_folder.h"
+#include "engine/html_engine.h"
 #include "engine/read_whole_file.h"
 #include "join/browser_route.h"
 #include "join/part_documents.h"
@@ -86,7 +87,8 @@ std::vector<JoinFailure> JoinFiles(const std::vector<std::string>& paths,
     // A scan that fails counts as finding the marker, as in the window, but is not a failure of its own:
     // the word processor then reports the file.
     HandlerSteps scan("tarvello-join", "ScanForWordMarker");
-    if (ScanForWordMarker(scan, list, [] {})) {
+    if (ScanForWordMarker(
+            scan, list, [] {}, engine::HtmlEngine::WorkersFor(settings.engine.jobs))) {
         // The job file lies in a folder of the job's own in the temporary folder the window uses; without
         // one the job cannot run at all, which the caller reports.
         ProcessEnvironment environment;

@@ -9,6 +9,7 @@
 #include "engine/html_serializer.h"
 #include "engine/read_whole_file.h"
 #include "join/file_outline.h"
+#include "join/word_marker_lookahead.h"
 #include "word/document_content.h"
 
 namespace tarvello::join {
@@ -40,15 +41,40 @@ bool IsWordHtml(const std::string& path)
     return FindIgnoringAsciiCase(engine::ReadWholeFile(path), word::WordMarker) != std::string_view::npos;
 }
 
-bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents)
+bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents,
+                       unsigned workers)
 {
     bool wordFlag = false;
     steps.Run(108, [&] { wordFlag = false; });
-    for (int i = 1, last = list.Count(); i <= last; ++i) { // 110, 120
+    const int last = list.Count();
+    // The files are read ahead, several at once; the scan still takes their answers in list order. A path
+    // the list cannot give here is asked for again by the scan, which reports it.
+    std::vector<std::string> listed;
+    listed.reserve(static_cast<size_t>(std::max(last, 0)));
+    for (int i = 1; i <= last; ++i) {
+        try {
+            listed.push_back(list.PathAt(i));
+        } catch (const std::exception&) {
+            listed.emplace_back();
+        }
+    }
+    WordMarkerLookahead lookahead(std::move(listed), workers);
+    for (int i = 1; i <= last; ++i) { // 110, 120
         std::string path;
         steps.Run(112, [&] { doEvents(); });
         steps.Run(114, [&] { path = list.PathAt(i); });
-        if (steps.Test(116, [&] { return IsWordHtml(path); })) {
+        const auto index = static_cast<size_t>(i - 1);
+        if (steps.Test(116, [&] {
+                if (path != lookahead.Path(index)) {
+                    return IsWordHtml(path);
+                }
+                for (;;) {
+                    if (const auto found = lookahead.Found(index, std::chrono::milliseconds(5))) {
+                        return *found;
+                    }
+                    doEvents();
+                }
+            })) {
             steps.Run(118, [&] { wordFlag = true; });
             break;
         }

@@ -31,8 +31,10 @@ public:
 };
 
 // Steps 110 to 120: whether the list goes through the word processor. The files are scanned in order until
-// one carries the Word marker; a file whose scan fails counts as carrying it.
-bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents);
+// one carries the Word marker; a file whose scan fails counts as carrying it. Up to `workers` threads read the
+// files ahead of the scan.
+bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents,
+                       unsigned workers);
 
 // What the Word route of a join works with.
 struct WordRouteContext {

@@ -259,7 +259,7 @@ void Form2::ShowPreview()
 
 void Form2::SetText2(const std::string& text)
 {
-    text2Exact_ = std::make_shared<const std::string>(text);
+    text2Exact_ = &text == text3_.get() ? text3_ : std::make_shared<const std::string>(text);
     text2Edited_ = false;
     text2Filler_->Fill(*text2Exact_);
 }

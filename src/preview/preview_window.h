@@ -69,9 +69,10 @@ public:
     std::shared_ptr<const std::string> Text2Snapshot() const;
     // Where the relative addresses of the document a join put in Text2 lead from (see JoinWindows).
     void SetDocumentFolder(const std::string& folder) { documentFolder_ = folder; }
-    // The join's staging box, never shown.
-    void SetText3(std::string text) { text3_ = std::move(text); }
-    const std::string& Text3() const { return text3_; }
+    // The join's staging box, never shown. Its text is kept unchangeable, so that Text2 given this very
+    // text shares it rather than copying tens of megabytes while the window waits.
+    void SetText3(std::string text) { text3_ = std::make_shared<const std::string>(std::move(text)); }
+    const std::string& Text3() const { return *text3_; }
     QWebEngineView& WebBrowser1() { return *webBrowser1_; }
     QPushButton& PushButton6() { return *pushButton6_; }
     QPushButton& PushButton8() { return *pushButton8_; }
@@ -118,7 +119,7 @@ private:
     QPlainTextEdit* text2_ = nullptr;
     TextBoxFiller* text2Filler_ = nullptr;
     PrintCommands* printCommands_ = nullptr;
-    std::string text3_;
+    std::shared_ptr<const std::string> text3_ = std::make_shared<const std::string>();
     // The text the box was given, shared with writers on other threads; what the box shows once edited.
     std::shared_ptr<const std::string> text2Exact_ = std::make_shared<const std::string>();
     bool text2Edited_ = true;
