@@ -210,6 +210,19 @@ TEST_F(JoinPipelineTest, AnUnreadableFileDuringTheScanTakesTheWordRoute)
     EXPECT_EQ(word.calls.front(), "copy 1.htm");
 }
 
+TEST_F(JoinPipelineTest, TheScanStopsAtTheFirstWordFileWhateverFilesAfterItHold)
+{
+    // Files are read ahead of the scan: one after the first Word file that cannot be read is never reported.
+    for (int i = 1; i <= 40; ++i) {
+        Add(std::to_string(i) + ".htm", "<p>x</p>");
+    }
+    Add("word.htm", "<meta name=ProgId content=Word.Document>");
+    h.list.Append(files.MakeDir("folder.htm"));
+    Join();
+    EXPECT_TRUE(h.reporter.reports.empty());
+    EXPECT_EQ(word.calls.front(), "copy 1.htm");
+}
+
 TEST_F(JoinPipelineTest, WithoutTempTheJobUsesAPrivateFolder)
 {
     h.fake.environment.variables.erase("TEMP");
