@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -100,19 +101,31 @@ int main(int argc, char* argv[])
         bytes += static_cast<size_t>(fs::file_size(path, error));
     }
 
+    // The command line's time is the median of three runs: one run alone varies too much on a shared machine.
     QElapsedTimer clock;
-    clock.start();
-    {
+    std::vector<double> cliRuns;
+    for (int run = 0; run < 3; ++run) {
+        clock.restart();
         std::ofstream out(work / "cli.html", std::ios::binary);
         tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
             out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
         });
+        out.close();
+        cliRuns.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
-    const double cli = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::sort(cliRuns.begin(), cliRuns.end());
+    const double cli = cliRuns[1];
 
     tarvello::testing::FakePlatform fake;
     fake.environment.variables["TEMP"] = work.string();
     fake.eventLoop.onDoEvents = [] { QApplication::processEvents(); };
+    // Waits sleep between events, as the program's own event loop does: a wait that spun would take a
+    // processor from the browser engine's page process while it lays out the preview.
+    fake.eventLoop.onDoEventsAndWait = [](double seconds) {
+        QEventLoop loop;
+        QTimer::singleShot(std::max(1, static_cast<int>(seconds * 1000)), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
     for (const auto& item : tarvello::JoinOptionItems) {
         const std::string key = item.key;
         tarvello::SaveJoinOption(fake.settings, item, book && (key == "PageBreaks" || key == "TableOfContents"));
@@ -134,10 +147,20 @@ int main(int argc, char* argv[])
     qint64 lastTick = 0;
     qint64 longestGap = 0;
     std::vector<std::pair<qint64, qint64>> longGaps; // where each gap of over 100 ms ended, and its length
+    // The preview is watched from the ticker, which also runs inside the window's own waits.
+    tarvello::Form2* form2 = nullptr;
+    double rendered = 0;
+    double filled = 0;
     QTimer ticker;
     ticker.setInterval(10);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (form2 != nullptr && rendered == 0 && form2->PreviewLoaded()) {
+            rendered = static_cast<double>(now) / 1e9;
+        }
+        if (form2 != nullptr && filled == 0 && form2->Text2Complete()) {
+            filled = static_cast<double>(now) / 1e9;
+        }
         longestGap = std::max(longestGap, now - lastTick);
         if (now - lastTick > 100'000'000) {
             longGaps.emplace_back(now, now - lastTick);
@@ -151,22 +174,14 @@ int main(int argc, char* argv[])
     form1.PushButton2_Click();
     const double shown = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     const qint64 gapWhileJoining = longestGap;
-    tarvello::Form2* form2 = form1.PreviewWindow();
-    double rendered = 0;
-    double filled = 0;
+    form2 = form1.PreviewWindow();
     while (!joinOnly && form2 != nullptr && (rendered == 0 || filled == 0) && clock.elapsed() < 1800000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        const double now = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        if (rendered == 0 && form2->PreviewLoaded()) {
-            rendered = now;
-        }
-        if (filled == 0 && form2->Text2Complete()) {
-            filled = now;
-        }
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
     std::printf("%zu files, %.1f MB\n", paths.size(), static_cast<double>(bytes) / 1e6);
-    std::printf("  command line's driver:            %6.2f s\n", cli);
+    std::printf("  command line's driver:            %6.2f s (median of 3: %.2f to %.2f s)\n", cli, cliRuns.front(),
+                cliRuns.back());
     std::printf("  Start Joining to preview window:  %6.2f s (%.2f times the command line)\n", shown, shown / cli);
     std::printf("  ... until the web view rendered:  %6.2f s\n", rendered);
     std::printf("  ... until the text box was full:  %6.2f s\n", filled);
@@ -185,7 +200,7 @@ int main(int argc, char* argv[])
         longestGap = 0;
         form2->Printing().mnuExportPdf_Click();
         while (form2->Printing().Running() && clock.elapsed() < 3600000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         }
         std::printf("  Export PDF:                       %6.2f s, %s\n",
                     static_cast<double>(clock.nsecsElapsed()) / 1e9,

@@ -228,8 +228,10 @@ void Form2::ShowPreview()
     if (!path.empty()) {
         // The file holds the user's document in a folder others may read: for the user's eyes only.
         written = steps.Run(106, [&] {
-            const std::string text = Text2Text();
-            RunWhileEventsTurn([this] { platform_.eventLoop.DoEvents(); }, [&] { WriteNewTextFile(path, text, 0600); });
+            // The writer shares the text the box was given rather than copying tens of megabytes first.
+            const std::shared_ptr<const std::string> text = Text2Snapshot();
+            RunWhileEventsTurn([this] { platform_.eventLoop.DoEvents(); },
+                               [&] { WriteNewTextFile(path, *text, 0600); });
         });
     }
     // A preview that could not be written is not waited for.

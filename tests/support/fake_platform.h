@@ -142,11 +142,21 @@ public:
             onDoEvents();
         }
     }
-    void DoEventsAndWait(double) override { DoEvents(); }
+    void DoEventsAndWait(double seconds) override
+    {
+        if (onDoEventsAndWait) {
+            ++doEventsCalls;
+            onDoEventsAndWait(seconds);
+            return;
+        }
+        DoEvents();
+    }
     void EndProgram() override { ++endProgramCalls; }
     int doEventsCalls = 0;
     int endProgramCalls = 0;
     std::function<void()> onDoEvents;
+    // What a wait does instead of one turn, when set (a benchmark waits as the program does).
+    std::function<void(double)> onDoEventsAndWait;
 };
 
 // A clock that moves only when told to, or by a fixed step on every reading.
