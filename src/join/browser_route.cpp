@@ -222,7 +222,8 @@ void RunBrowserRoute(BrowserRouteContext& context)
             });
         }
         // One yield per file at least, so the window repaints its progress and stays responsive while
-        // pages that were prepared ahead are appended one after another.
+        // pages that were prepared ahead are appended one after another (the window turns its events at
+        // most every few milliseconds, however often it is asked).
         steps.Run(174, [&] { context.doEvents(); });
     }
 
