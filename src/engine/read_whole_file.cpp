@@ -66,7 +66,7 @@ std::string ReadFileBytes(const std::string& path, const ParseLimits& limits)
     return bytes;
 }
 
-std::string ReadWholeFile(const std::string& path)
+std::string ReadWholeFileBytes(const std::string& path)
 {
     if (!FileExists(path)) {
         return {};
@@ -76,9 +76,17 @@ std::string ReadWholeFile(const std::string& path)
         throw ReadError(path, errno);
     }
     if (S_ISREG(info.st_mode) && info.st_size <= 0) {
-        return "empty file";
+        return {};
     }
-    return FileTextOf(ReadFileBytes(path));
+    return ReadFileBytes(path);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    if (!FileExists(path)) {
+        return {};
+    }
+    return FileTextOf(ReadWholeFileBytes(path));
 }
 
 std::string FileTextOf(std::string bytes)

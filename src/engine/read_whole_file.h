@@ -16,6 +16,10 @@ namespace tarvello::engine {
 // file).
 std::string ReadWholeFile(const std::string& path);
 
+// The bytes that ReadWholeFile decodes, read with the same checks and failures; empty for a missing or empty
+// file.
+std::string ReadWholeFileBytes(const std::string& path);
+
 // What ReadWholeFile gives for a regular file that holds these bytes: for text the program has just written
 // and still holds, so that it need not be read back.
 std::string FileTextOf(std::string bytes);

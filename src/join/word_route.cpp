@@ -38,7 +38,14 @@ void AddTitle(const std::string& jobFilePath, const std::string& title)
 
 bool IsWordHtml(const std::string& path)
 {
-    return FindIgnoringAsciiCase(engine::ReadWholeFile(path), word::WordMarker) != std::string_view::npos;
+    // The marker is ASCII, and making UTF-8 well-formed never adds, drops or joins ASCII bytes: only a
+    // UTF-16 file needs its text decoded before the search.
+    std::string bytes = engine::ReadWholeFileBytes(path);
+    if (!bytes.empty() &&
+        (static_cast<unsigned char>(bytes[0]) == 0xFF || static_cast<unsigned char>(bytes[0]) == 0xFE)) {
+        bytes = engine::FileTextOf(std::move(bytes));
+    }
+    return FindIgnoringAsciiCase(bytes, word::WordMarker) != std::string_view::npos;
 }
 
 bool ScanForWordMarker(HandlerSteps& steps, const ListedFiles& list, const std::function<void()>& doEvents,

@@ -41,6 +41,13 @@ TEST(IsWordHtml, OtherSpellingsOfTheSameElementDoNotCount)
     EXPECT_FALSE(IsWordHtml(dir.Write("other.htm", "<meta name=ProgId content=Excel.Sheet>")));
 }
 
+TEST(IsWordHtml, MalformedUtf8NeitherHidesNorMakesTheMarker)
+{
+    TempDir dir;
+    EXPECT_TRUE(IsWordHtml(dir.Write("around.htm", "x\xFF\xE2\x82<meta name=ProgId content=Word.Document>\xC3")));
+    EXPECT_FALSE(IsWordHtml(dir.Write("inside.htm", "<meta name=Prog\xFFId content=Word.Document>")));
+}
+
 TEST(IsWordHtml, ReadsUtf16WordFiles)
 {
     TempDir dir;
