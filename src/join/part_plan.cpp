@@ -26,6 +26,14 @@ std::string PartPlan::AnchorId(size_t index)
 
 std::string PartPlan::PathKey(const std::string& path)
 {
+    // Most paths asked about come resolved already: absolute, without dot segments or doubled slashes.
+    // Those are their own key, and building a path object for each link of every page is left out.
+    const bool normal = path.starts_with('/') && path.find("//") == std::string::npos &&
+                        path.find("/./") == std::string::npos && path.find("/../") == std::string::npos &&
+                        !path.ends_with("/.") && !path.ends_with("/..");
+    if (normal) {
+        return path;
+    }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
     return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
