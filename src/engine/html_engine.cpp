@@ -101,7 +101,7 @@ uint64_t FileSize(const std::string& path)
 // What the workers and the taker share. Pages are started in order; a worker may start page k only while
 // k is less than `ahead` pages past the next page to be taken, and while the pages under way or waiting
 // to be taken, with page k, are estimated to cost no more than the budget (one page may always be under
-// way), so that memory is bounded by the largest pages, whatever the number of workers.
+// way), so that memory is bounded by the workers times the largest pages.
 struct HtmlEngine::Shared {
     struct Page {
         bool done = false;
@@ -206,7 +206,7 @@ HtmlEngine::HtmlEngine(std::vector<std::string> paths, PrepareListedPage prepare
     shared_->paths = std::move(paths);
     shared_->prepare = std::move(prepare);
     shared_->timeLimit = settings.timeLimit;
-    shared_->ahead = 2 * static_cast<size_t>(workers);
+    shared_->ahead = 8 * static_cast<size_t>(workers);
     shared_->pages.resize(shared_->paths.size());
     uint64_t largest = 0;
     for (const std::string& path : shared_->paths) {
@@ -214,7 +214,11 @@ HtmlEngine::HtmlEngine(std::vector<std::string> paths, PrepareListedPage prepare
         largest = std::max(largest, size);
         shared_->costs.push_back(EstimatedCost(size));
     }
-    shared_->budget = settings.memoryBudget != 0 ? settings.memoryBudget : 6 * largest + 24 * 1024 * 1024;
+    // Every worker may have a page of the largest size under way: the memory grows with the number of
+    // workers, as the work done at once does. A budget that fitted one such page left the other workers
+    // waiting behind each large page.
+    const uint64_t largestPages = std::max<uint64_t>(6 * largest, workers * EstimatedCost(largest));
+    shared_->budget = settings.memoryBudget != 0 ? settings.memoryBudget : largestPages + 24 * 1024 * 1024;
     threads_.reserve(workers);
     for (unsigned k = 0; k < workers && k < shared_->paths.size(); ++k) {
         threads_.emplace_back([shared = shared_](const std::stop_token& stop) { shared->Work(stop); });

@@ -49,17 +49,19 @@ std::string SerializedBodyFragment(std::string html, const BodyContext& target, 
 struct HtmlEngineSettings {
     std::chrono::milliseconds timeLimit = std::chrono::seconds(60); // for each page, from its start
     unsigned jobs = 0;                                              // pages prepared at once; 0 is one per processor
-    // The estimated memory the pages under way or waiting may take; 0 is six times the largest file's size
-    // plus 24 MB. One page is always under way, however large.
+    // The estimated memory the pages under way or waiting may take; 0 is enough for every worker to have a
+    // page of the largest file's size under way (at least six times that size), plus 24 MB. One page is
+    // always under way, however large.
     uint64_t memoryBudget = 0;
 };
 
 // The engine behind the join's hidden browser controls. It prepares the pages of a list on worker threads,
 // several at once and ahead of need, and hands them over in list order: preparing a page is loading it and
-// turning it into the text its caller wants (for a join, what the page adds to the result). At most a few
-// pages per worker are under way or waiting to be taken, so memory stays bounded by the largest pages,
-// whatever the number of files or workers (see HtmlEngineSettings::memoryBudget). A page has a time limit; a
-// page that is still running when the engine is destroyed is stopped promptly.
+// turning it into the text its caller wants (for a join, what the page adds to the result). At most eight
+// pages per worker are under way or waiting to be taken, and their estimated memory stays within a budget,
+// so memory stays bounded by the workers times the largest page, whatever the number of files (see
+// HtmlEngineSettings::memoryBudget). A page has a time limit; a page that is still running when the engine is destroyed
+// is stopped promptly.
 class HtmlEngine {
 public:
     // Prepares the page at path within the limits; runs on a worker thread and may throw.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
 
@@ -69,6 +71,30 @@ TEST(HtmlEngine, PreparesPagesOnWorkersAndHandsThemOverInOrder)
         HtmlEngine engine(paths, LoadBody, {std::chrono::seconds(60), jobs});
         EXPECT_TRUE(TakeAll(engine) == expected) << jobs << " jobs";
     }
+}
+
+TEST(HtmlEngine, EveryWorkerMayHaveALargePageUnderWay)
+{
+    // The first page waits until the second one has started: two large pages must be under way at once.
+    TempDir dir;
+    const std::vector<std::string> paths = {dir.Write("1.htm", std::string(300000, 'a')),
+                                            dir.Write("2.htm", std::string(300000, 'b'))};
+    std::mutex mutex;
+    std::condition_variable started;
+    bool secondStarted = false;
+    HtmlEngine engine(
+        paths, HtmlEngine::PrepareListedPage([&](size_t index, const std::string&, const ParseLimits&) {
+            std::unique_lock lock(mutex);
+            if (index == 1) {
+                secondStarted = true;
+                started.notify_all();
+                return std::string("second");
+            }
+            return std::string(
+                started.wait_for(lock, std::chrono::seconds(20), [&] { return secondStarted; }) ? "together" : "alone");
+        }),
+        {std::chrono::seconds(60), 2});
+    EXPECT_EQ(TakeAll(engine), (std::vector<std::string>{"together", "second"}));
 }
 
 TEST(HtmlEngine, ReportsAPageThatFailedAndGoesOn)
