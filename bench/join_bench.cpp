@@ -184,8 +184,27 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
         }
     });
     const unsigned processors = tarvello::engine::HtmlEngine::WorkersFor(0);
-    const Timing one = TimeJob(runs, paths, 1);
-    const Timing all = TimeJob(runs, paths, processors);
+    // One job and all of them in turn, so that a drift of the machine's speed falls on both alike; the
+    // speed-up is the median of the runs' own ratios.
+    std::vector<Timing> ones;
+    std::vector<Timing> alls;
+    std::vector<double> ratios;
+    for (int run = 0; run < runs; ++run) {
+        ones.push_back(TimeJob(1, paths, 1));
+        alls.push_back(TimeJob(1, paths, processors));
+        ratios.push_back(ones.back().wall / alls.back().wall);
+    }
+    auto median = [](const std::vector<Timing>& timings) {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        for (const Timing& timing : timings) {
+            wall.push_back(timing.wall);
+            cpu.push_back(timing.cpu);
+        }
+        return Timing{Median(wall), Median(cpu)};
+    };
+    const Timing one = median(ones);
+    const Timing all = median(alls);
     std::printf("%s: %zu files, %.1f MB\n", name, pages.size(), megabytes);
     auto line = [&](const char* what, const Timing& timing) {
         std::printf("  %-22s wall %6.1f MB/s %7.1f files/s (%3.0f%% of parse-only) | processor %6.1f MB/s\n", what,
@@ -197,7 +216,9 @@ void Measure(const char* name, const std::vector<std::string>& paths, const std:
     char label[64];
     std::snprintf(label, sizeof label, "whole job, %u jobs", processors);
     line(label, all);
-    std::printf("  %u jobs against 1: %.2f times the speed\n", processors, one.wall / all.wall);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  %u jobs against 1: %.2f times the speed (median of the runs' ratios; %.2f to %.2f)\n", processors,
+                Median(ratios), ratios.front(), ratios.back());
     const Timing look = TimeJob(runs, paths, processors, true);
     std::snprintf(label, sizeof label, "keep-look, %u jobs", processors);
     line(label, look);
