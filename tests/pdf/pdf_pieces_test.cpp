@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 
 namespace tarvello::pdf {
@@ -127,6 +128,62 @@ TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeaves
     auto destination = pdf.getRoot().getKey("/Dests").getKey(name.getName());
     ASSERT_TRUE(destination.isArray());
     EXPECT_EQ(destination.getArrayItem(0).getObjGen(), pages[3].getObjectHandle().getObjGen());
+}
+
+TEST_F(PdfPiecesTest, AnOrderedListSplitBetweenPiecesGoesOnCountingAsInOnePrint)
+{
+    // Pieces of three items each: the second piece starts after an item with a value of its own, the fourth
+    // in the middle of a reversed list.
+    const std::string html =
+        temp.Write("lists.htm", "<html><body><ol start=\"3\"><li>a</li><li>b</li><li value=\"10\">c</li><li>d</li>"
+                                "<li>e</li><li>f</li></ol><ol reversed><li>v</li><li>w</li><li>x</li><li>y</li>"
+                                "<li>z</li></ol></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    const std::string before = Html();
+
+    const auto numbers = [](const std::string& path) {
+        QPDF pdf;
+        pdf.processFile(path.c_str());
+        std::vector<int> found;
+        const std::regex number(R"((\d+)\.)");
+        for (const std::string& text :
+             PageTexts(path, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()))) {
+            for (std::sregex_iterator match(text.begin(), text.end(), number), end; match != end; ++match) {
+                found.push_back(std::stoi((*match)[1]));
+            }
+        }
+        return found;
+    };
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::vector<int> whole = numbers(Print(1'000'000, wholeProgress));
+    EXPECT_EQ(whole, (std::vector<int>{3, 4, 10, 11, 12, 13, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(numbers(Print(3, piecesProgress)), whole);
+    EXPECT_EQ(piecesProgress.size(), 4u);
+    EXPECT_EQ(Html(), before);
+}
+
+TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverComes)
+{
+    // The inline element's break is ignored in print; the piece is cut at the block's break before it.
+    const std::string html =
+        temp.Write("inline.htm", "<html><body><p>1</p><p>2</p><div style=\"break-before:page\">3</div><p>4</p>"
+                                 "<a style=\"break-before:page\">5</a><p>6</p></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::string whole = Print(1'000'000, wholeProgress);
+    const std::string pieces = Print(5, piecesProgress);
+    EXPECT_EQ(piecesProgress.size(), 2u);
+    QPDF pdf;
+    pdf.processFile(pieces.c_str());
+    ASSERT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 2u);
+    EXPECT_EQ(PageTexts(pieces, 2), PageTexts(whole, 2));
 }
 
 TEST(JoinPdfPieces, WhatIsNotAPdfIsReported)
