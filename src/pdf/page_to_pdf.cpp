@@ -5,7 +5,6 @@
 
 #include "pdf/pdf_page_layout.h"
 #include "pdf/pdf_pieces.h"
-#include "pdf/pdf_title.h"
 
 #include <QThread>
 #include <QWebEnginePage>
@@ -192,7 +191,8 @@ void Finish(const std::shared_ptr<PieceRun>& run)
             return;
         }
         // Joining the pieces of a large document takes seconds, which the page's thread (the window's, in
-        // the preview) does not wait for: a thread of its own joins them and hands the PDF back.
+        // the preview) does not wait for: a thread of its own joins them (or finishes the one piece) and hands
+        // the PDF back.
         QThread* joiner = QThread::create([run] {
             QByteArray pdf;
             try {
@@ -278,7 +278,10 @@ void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)>
                     if (run->progress) {
                         run->progress(1, 1);
                     }
-                    run->done(pdf.isEmpty() ? pdf : WithPdfTitle(pdf, run->title));
+                    if (!pdf.isEmpty()) {
+                        run->printed.push_back(pdf);
+                    }
+                    Finish(run); // titled, and without blank pages, as the pieces are
                 },
                 PdfPageLayout());
         });
