@@ -197,7 +197,7 @@ void Finish(const std::shared_ptr<PieceRun>& run)
             QByteArray pdf;
             try {
                 pdf = JoinPdfPieces(run->printed, run->title);
-            } catch (const std::exception&) {
+            } catch (...) { // no PDF, and the thread must not end the program
                 pdf.clear();
             }
             QMetaObject::invokeMethod(

@@ -53,16 +53,14 @@ class PaintFinder final : public QPDFObjectHandle::ParserCallbacks {
 public:
     bool Paints() const { return paints_; }
 
-    void contentSize(size_t size) override
-    {
-        if (size > MostBlankContent) {
-            paints_ = true;
-            terminateParsing();
-        }
-    }
+    // Parsing may only be ended from handleObject: a content too large is taken for drawing and left there.
+    void contentSize(size_t size) override { paints_ = size > MostBlankContent; }
 
     void handleObject(QPDFObjectHandle object) override
     {
+        if (paints_) {
+            terminateParsing();
+        }
         if (object.isInlineImage()) {
             Found();
         }
@@ -148,7 +146,7 @@ bool IsBlank(QPDFPageObjectHelper& page)
     PaintFinder finder;
     try {
         page.parseContents(&finder);
-    } catch (const std::exception&) {
+    } catch (...) {
         return false; // what cannot be read is kept as it is
     }
     return !finder.Paints();

@@ -253,12 +253,17 @@ TEST(JoinPdfPieces, APageFilledOnlyWhiteIsLeftOutAndItsDestinationLandsAtTheNext
     EXPECT_EQ(dests.getKey("/middle").getArrayItem(0).getObjGen(), pages[1].getObjectHandle().getObjGen());
     EXPECT_EQ(dests.getKey("/middle").getArrayItem(3).getNumericValue(), 300.0);
 
-    // A page that draws in any other colour, or shows text, stays.
-    for (const char* shown : {"0.5 g 0 0 5 5 re f", "BT /F1 9 Tf (x) Tj ET"}) {
+    // A page that draws in any other colour, or shows text, stays; so does one whose content is long.
+    std::string longContent;
+    for (int k = 0; k < 200; ++k) {
+        longContent += "q 1 1 1 rg 0 0 200 300 re f Q\n";
+    }
+    for (const std::string& shown :
+         {std::string("0.5 g 0 0 5 5 re f"), std::string("BT /F1 9 Tf (x) Tj ET"), longContent}) {
         const QByteArray kept = JoinPdfPieces({ThreePagesTheMiddleBlank(shown)}, "T");
         QPDF again;
         again.processMemoryFile("kept", kept.constData(), static_cast<size_t>(kept.size()));
-        EXPECT_EQ(QPDFPageDocumentHelper(again).getAllPages().size(), 3u) << shown;
+        EXPECT_EQ(QPDFPageDocumentHelper(again).getAllPages().size(), 3u) << shown.substr(0, 40);
     }
 }
 
