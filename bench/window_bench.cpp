@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <algorithm>
@@ -198,14 +199,28 @@ int main(int argc, char* argv[])
         clock.restart();
         lastTick = 0;
         longestGap = 0;
+        longGaps.clear();
         form2->Printing().mnuExportPdf_Click();
+        // When each piece was printed, from the progress box, to tell what a long gap fell beside.
+        std::vector<std::pair<int, double>> pieces;
         while (form2->Printing().Running() && clock.elapsed() < 3600000) {
             QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            const auto* box = form2->findChild<QProgressDialog*>();
+            if (box != nullptr && box->value() > 0 && (pieces.empty() || pieces.back().first != box->value())) {
+                pieces.emplace_back(box->value(), static_cast<double>(clock.nsecsElapsed()) / 1e9);
+            }
         }
         std::printf("  Export PDF:                       %6.2f s, %s\n",
                     static_cast<double>(clock.nsecsElapsed()) / 1e9,
                     fake.messageBox.shown.empty() ? "(nothing said)" : fake.messageBox.shown.back().prompt.c_str());
         std::printf("  longest event-loop gap, export:   %6.0f ms\n", static_cast<double>(longestGap) / 1e6);
+        for (const auto& [end, length] : longGaps) {
+            std::printf("    a gap of %.0f ms, ended %.2f s after the command\n", static_cast<double>(length) / 1e6,
+                        static_cast<double>(end) / 1e9);
+        }
+        for (const auto& [piece, at] : pieces) {
+            std::printf("    piece %d printed %.2f s after the command\n", piece, at);
+        }
     }
     fs::remove_all(work);
     std::fflush(stdout);

@@ -5,7 +5,6 @@
 
 #include "pdf/pdf_page_layout.h"
 #include "pdf/pdf_pieces.h"
-#include "pdf/pdf_title.h"
 
 #include <QThread>
 #include <QWebEnginePage>
@@ -55,9 +54,17 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
   };
   collect(body);
 
-  // A unit starts a printed page of its own when it (or a block it opens) breaks before itself.
+  // A unit starts a printed page of its own when it (or a block it opens) breaks before itself. The engine
+  // breaks only before a box that is block-level and in the flow: an inline element or one taken out of the
+  // flow asks for a break that never comes, and a piece cut there would start a page that the whole print
+  // does not (after a page that holds only the bottom edge of a box, a page without text).
   const firstOf = new Map(holders.map((h) => [h.node, h.first]));
-  const breaks = (element) => ['page', 'left', 'right', 'recto', 'verso'].includes(getComputedStyle(element).breakBefore);
+  const breaks = (element) => {
+    const style = getComputedStyle(element);
+    return ['page', 'left', 'right', 'recto', 'verso'].includes(style.breakBefore) &&
+        !/^(inline|contents|none|table-|ruby)/.test(style.display) && style.float === 'none' &&
+        !['absolute', 'fixed'].includes(style.position);
+  };
   const startsPage = (index) => {
     for (let node = units[index].node; node && node !== body; node = node.parentNode) {
       if (node.nodeType === Node.ELEMENT_NODE && breaks(node)) return true;
@@ -101,6 +108,36 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
     }
   }
   const setHidden = (node, hide) => hide ? node.setAttribute(hidden, '') : node.removeAttribute(hidden);
+  // An ordered list split between pieces goes on counting where it left off: the first item a piece shows
+  // is given the number it has in the whole list (what its own start, its reversal and its items' values
+  // make it; a reversed list counts down from the number of items it shows).
+  const lists = [];
+  for (const holder of holders) {
+    const list = holder.node;
+    if (list.localName !== 'ol') continue;
+    const items = Array.from(list.children).filter((item) => item.localName === 'li');
+    const start = parseInt(list.getAttribute('start'), 10);
+    let number = !isNaN(start) ? start : list.reversed ? items.length : 1;
+    lists.push(items.map((item) => {
+      const value = parseInt(item.getAttribute('value'), 10);
+      if (!isNaN(value)) number = value;
+      const numbered = {item: item, number: number};
+      number += list.reversed ? -1 : 1;
+      return numbered;
+    }));
+  }
+  let numberedItems = [];
+  const numberFirstItems = () => {
+    for (const item of numberedItems) item.removeAttribute('value');
+    numberedItems = [];
+    for (const items of lists) {
+      const first = items.find((numbered) => !numbered.item.hasAttribute(hidden));
+      if (first && !first.item.hasAttribute('value')) {
+        first.item.setAttribute('value', first.number);
+        numberedItems.push(first.item);
+      }
+    }
+  };
   let shown = -1;
   window.tarvelloPieces = {
     show: (piece) => {
@@ -113,12 +150,14 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
         for (let i = from; i < to; ++i) setHidden(units[i].node, false);
       }
       for (const holder of holders) setHidden(holder.node, holder.last < from || holder.first >= to);
+      numberFirstItems();
       shown = piece;
       return true;
     },
     restore: () => {
       for (const unit of units) unit.node.removeAttribute(hidden);
       for (const holder of holders) holder.node.removeAttribute(hidden);
+      for (const item of numberedItems) item.removeAttribute('value');
       for (const span of spans) if (span.firstChild) span.replaceWith(span.firstChild);
       sheet.remove();
       delete window.tarvelloPieces;
@@ -152,12 +191,13 @@ void Finish(const std::shared_ptr<PieceRun>& run)
             return;
         }
         // Joining the pieces of a large document takes seconds, which the page's thread (the window's, in
-        // the preview) does not wait for: a thread of its own joins them and hands the PDF back.
+        // the preview) does not wait for: a thread of its own joins them (or finishes the one piece) and hands
+        // the PDF back.
         QThread* joiner = QThread::create([run] {
             QByteArray pdf;
             try {
                 pdf = JoinPdfPieces(run->printed, run->title);
-            } catch (const std::exception&) {
+            } catch (...) { // no PDF, and the thread must not end the program
                 pdf.clear();
             }
             QMetaObject::invokeMethod(
@@ -238,7 +278,10 @@ void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)>
                     if (run->progress) {
                         run->progress(1, 1);
                     }
-                    run->done(pdf.isEmpty() ? pdf : WithPdfTitle(pdf, run->title));
+                    if (!pdf.isEmpty()) {
+                        run->printed.push_back(pdf);
+                    }
+                    Finish(run); // titled, and without blank pages, as the pieces are
                 },
                 PdfPageLayout());
         });

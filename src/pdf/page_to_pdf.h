@@ -16,8 +16,9 @@ namespace tarvello::pdf {
 struct PieceOptions {
     // The most one piece may hold, counted as its elements plus its characters / 64. The browser engine keeps
     // the layout of everything it prints in one heap of fixed size; a 35 MB document of about 700,000
-    // elements overruns it (measured), a piece of this size takes a few hundred megabytes of it.
-    long long budget = 150'000;
+    // elements overruns it (measured). That heap also holds the whole document and what earlier pieces left
+    // behind: pieces of 150,000 ran a 44 MB document of 950,000 elements out of it once in two runs.
+    long long budget = 100'000;
     // Whether the rest of the document is hidden in print only (for a page that someone sees) or everywhere
     // (for a page of its own, where this also spares laying the rest out for the screen).
     bool hideOnScreenToo = false;

@@ -7,13 +7,18 @@
 #define POINTERHOLDER_TRANSITION 4
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjGen.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
 #include <list>
+#include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvello::pdf {
 namespace {
@@ -40,6 +45,179 @@ QPDFObjectHandle CopiedInto(QPDF& into, QPDFObjectHandle object)
         return copy;
     }
     return QPDFObjectHandle::parse(object.unparse());
+}
+
+// Follows a page's content to tell whether it paints anything that shows: text, a picture, a shading, a
+// stroked line, or a fill in another colour than white (the engine fills every page's background white).
+class PaintFinder final : public QPDFObjectHandle::ParserCallbacks {
+public:
+    bool Paints() const { return paints_; }
+
+    // Parsing may only be ended from handleObject: a content too large is taken for drawing and left there.
+    void contentSize(size_t size) override { paints_ = size > MostBlankContent; }
+
+    void handleObject(QPDFObjectHandle object) override
+    {
+        if (paints_) {
+            terminateParsing();
+        }
+        if (object.isInlineImage()) {
+            Found();
+        }
+        if (!object.isOperator()) {
+            operands_.push_back(object);
+            return;
+        }
+        const std::string op = object.getOperatorValue();
+        if (op == "q") {
+            saved_.push_back(white_);
+        } else if (op == "Q" && !saved_.empty()) {
+            white_ = saved_.back();
+            saved_.pop_back();
+        } else if (op == "rg" || op == "g") {
+            white_ = AllAre(1.0);
+        } else if (op == "k") {
+            white_ = AllAre(0.0);
+        } else if (op == "sc" || op == "scn" || op == "cs") {
+            white_ = false;
+        } else if (op == "f" || op == "F" || op == "f*") {
+            if (!white_) {
+                Found();
+            }
+        } else if (op == "S" || op == "s" || op == "B" || op == "B*" || op == "b" || op == "b*" || op == "Tj" ||
+                   op == "TJ" || op == "'" || op == "\"" || op == "Do" || op == "sh" || op == "BI") {
+            Found();
+        }
+        operands_.clear();
+    }
+
+    void handleEOF() override {}
+
+    // A page whose content is larger than this draws something; only smaller ones are followed.
+    static constexpr size_t MostBlankContent = 4096;
+
+private:
+    bool AllAre(double value)
+    {
+        for (QPDFObjectHandle& operand : operands_) {
+            if (!operand.isNumber() || operand.getNumericValue() != value) {
+                return false;
+            }
+        }
+        return !operands_.empty();
+    }
+
+    void Found()
+    {
+        paints_ = true;
+        terminateParsing();
+    }
+
+    bool paints_ = false;
+    bool white_ = false; // a page starts filling in black
+    std::vector<bool> saved_;
+    std::vector<QPDFObjectHandle> operands_;
+};
+
+// Whether the page shows nothing at all: no link on it, and content that paints nothing that shows.
+bool IsBlank(QPDFPageObjectHelper& page)
+{
+    if (page.getObjectHandle().getKey("/Annots").isArray()) {
+        return false;
+    }
+    // Cheap first: a long stream of content, even compressed, draws something.
+    QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+    const auto tooLong = [](QPDFObjectHandle stream) {
+        if (!stream.isStream()) {
+            return true;
+        }
+        QPDFObjectHandle length = stream.getDict().getKey("/Length");
+        return length.isInteger() && length.getIntValue() > static_cast<long long>(PaintFinder::MostBlankContent);
+    };
+    if (contents.isArray()) {
+        for (const QPDFObjectHandle& part : contents.aitems()) {
+            if (tooLong(part)) {
+                return false;
+            }
+        }
+    } else if (tooLong(contents)) {
+        return false;
+    }
+    PaintFinder finder;
+    try {
+        page.parseContents(&finder);
+    } catch (...) {
+        return false; // what cannot be read is kept as it is
+    }
+    return !finder.Paints();
+}
+
+// Takes out the pages that show nothing: the engine moves the bottom edge of a box that does not fit on a
+// page (a table's spacing below its last row) to a page of its own, and when a page break follows, that
+// page stays blank. A named destination on such a page is moved to the top of the next page that stays (or
+// the last one). A PDF whose every page is blank keeps its first.
+void DropBlankPages(QPDF& pdf, QPDFObjectHandle destinations)
+{
+    QPDFPageDocumentHelper document(pdf);
+    std::vector<QPDFPageObjectHelper> pages = document.getAllPages();
+    std::vector<bool> blank(pages.size());
+    bool anyKept = false;
+    bool anyBlank = false;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        blank[k] = IsBlank(pages[k]);
+        anyKept = anyKept || !blank[k];
+        anyBlank = anyBlank || blank[k];
+    }
+    if (!anyKept || !anyBlank) {
+        return;
+    }
+    // Where each blank page's destinations go: the next page kept, else the last one kept before it.
+    std::map<QPDFObjGen, QPDFObjectHandle> movedTo;
+    QPDFObjectHandle next;
+    for (size_t k = pages.size(); k-- > 0;) {
+        if (!blank[k]) {
+            next = pages[k].getObjectHandle();
+        } else if (next.isInitialized()) {
+            movedTo[pages[k].getObjectHandle().getObjGen()] = next;
+        }
+    }
+    QPDFObjectHandle last;
+    for (size_t k = 0; k < pages.size(); ++k) {
+        if (!blank[k]) {
+            last = pages[k].getObjectHandle();
+        } else if (!movedTo.count(pages[k].getObjectHandle().getObjGen())) {
+            movedTo[pages[k].getObjectHandle().getObjGen()] = last;
+        }
+    }
+    if (destinations.isDictionary()) {
+        std::vector<std::pair<std::string, QPDFObjectHandle>> landings;
+        for (auto [name, destination] : destinations.ditems()) {
+            if (!destination.isArray() || destination.getArrayNItems() < 1) {
+                continue;
+            }
+            const auto moved = movedTo.find(destination.getArrayItem(0).getObjGen());
+            if (moved == movedTo.end()) {
+                continue;
+            }
+            QPDFObjectHandle box = moved->second.getKey("/MediaBox");
+            QPDFObjectHandle landing = QPDFObjectHandle::newArray();
+            landing.appendItem(moved->second);
+            landing.appendItem(QPDFObjectHandle::newName("/XYZ"));
+            landing.appendItem(QPDFObjectHandle::newNull());
+            landing.appendItem(box.isArray() && box.getArrayNItems() == 4 ? box.getArrayItem(3)
+                                                                          : QPDFObjectHandle::newNull());
+            landing.appendItem(QPDFObjectHandle::newNull());
+            landings.emplace_back(name, landing);
+        }
+        for (const auto& [name, landing] : landings) {
+            destinations.replaceKey(name, landing);
+        }
+    }
+    for (size_t k = 0; k < pages.size(); ++k) {
+        if (blank[k]) {
+            document.removePage(pages[k]);
+        }
+    }
 }
 
 QPDFObjectHandle DictionaryOf(QPDF& pdf, QPDFObjectHandle holder, const std::string& key)
@@ -86,6 +264,7 @@ QByteArray JoinPdfPieces(const std::vector<QByteArray>& pieces, const QString& t
                 }
             }
         }
+        DropBlankPages(joined, destinations);
         if (!title.isEmpty()) {
             DictionaryOf(joined, joined.getTrailer(), "/Info")
                 .replaceKey("/Title", QPDFObjectHandle::newUnicodeString(title.toStdString()));

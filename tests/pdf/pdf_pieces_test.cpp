@@ -14,12 +14,15 @@
 #include <QWebEngineProfile>
 
 #include <gtest/gtest.h>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <stdexcept>
 
 namespace tarvello::pdf {
@@ -127,6 +130,141 @@ TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeaves
     auto destination = pdf.getRoot().getKey("/Dests").getKey(name.getName());
     ASSERT_TRUE(destination.isArray());
     EXPECT_EQ(destination.getArrayItem(0).getObjGen(), pages[3].getObjectHandle().getObjGen());
+}
+
+TEST_F(PdfPiecesTest, AnOrderedListSplitBetweenPiecesGoesOnCountingAsInOnePrint)
+{
+    // Pieces of three items each: the second piece starts after an item with a value of its own, the fourth
+    // in the middle of a reversed list.
+    const std::string html =
+        temp.Write("lists.htm", "<html><body><ol start=\"3\"><li>a</li><li>b</li><li value=\"10\">c</li><li>d</li>"
+                                "<li>e</li><li>f</li></ol><ol reversed><li>v</li><li>w</li><li>x</li><li>y</li>"
+                                "<li>z</li></ol></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    const std::string before = Html();
+
+    const auto numbers = [](const std::string& path) {
+        QPDF pdf;
+        pdf.processFile(path.c_str());
+        std::vector<int> found;
+        const std::regex number(R"((\d+)\.)");
+        for (const std::string& text :
+             PageTexts(path, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()))) {
+            for (std::sregex_iterator match(text.begin(), text.end(), number), end; match != end; ++match) {
+                found.push_back(std::stoi((*match)[1]));
+            }
+        }
+        return found;
+    };
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::vector<int> whole = numbers(Print(1'000'000, wholeProgress));
+    EXPECT_EQ(whole, (std::vector<int>{3, 4, 10, 11, 12, 13, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(numbers(Print(3, piecesProgress)), whole);
+    EXPECT_EQ(piecesProgress.size(), 4u);
+    EXPECT_EQ(Html(), before);
+}
+
+TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverComes)
+{
+    // The inline element's break is ignored in print; the piece is cut at the block's break before it.
+    const std::string html =
+        temp.Write("inline.htm", "<html><body><p>1</p><p>2</p><div style=\"break-before:page\">3</div><p>4</p>"
+                                 "<a style=\"break-before:page\">5</a><p>6</p></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::string whole = Print(1'000'000, wholeProgress);
+    const std::string pieces = Print(5, piecesProgress);
+    EXPECT_EQ(piecesProgress.size(), 2u);
+    QPDF pdf;
+    pdf.processFile(pieces.c_str());
+    ASSERT_EQ(QPDFPageDocumentHelper(pdf).getAllPages().size(), 2u);
+    EXPECT_EQ(PageTexts(pieces, 2), PageTexts(whole, 2));
+}
+
+TEST_F(PdfPiecesTest, NoPrintedPageIsBlankThoughATablesSpacingSpillsOntoOne)
+{
+    // A table whose last row just fits at a page's foot leaves the spacing below it for the next page, which
+    // the following page break leaves blank: at some of these heights, on A4 and on Letter paper.
+    std::string body;
+    for (int height = 900; height <= 1020; ++height) {
+        body += "<div style=\"break-before:page\"><div style=\"height:" + std::to_string(height) + "px\">" +
+                std::to_string(height) + "</div><table cellspacing=\"3\"><tr><td>row</td></tr></table></div>";
+    }
+    const std::string html = temp.Write("spill.htm", "<html><body style=\"margin:0\">" + body + "</body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    std::vector<std::pair<int, int>> progress;
+    const std::string printed = Print(1'000'000, progress);
+    QPDF pdf;
+    pdf.processFile(printed.c_str());
+    const auto texts = PageTexts(printed, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()));
+    EXPECT_GT(texts.size(), 121u);
+    for (size_t k = 0; k < texts.size(); ++k) {
+        EXPECT_NE(texts[k].find_first_not_of(" \n\f"), std::string::npos) << "page " << k + 1 << " is blank";
+    }
+}
+
+// A PDF of three pages, the middle one filled white only, with a destination on it and one on the first.
+QByteArray ThreePagesTheMiddleBlank(const std::string& middleContent)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    QPDFPageDocumentHelper pages(pdf);
+    std::vector<QPDFObjectHandle> made;
+    for (const std::string& content :
+         {std::string("0 0 1 rg 0 0 5 5 re f"), middleContent, std::string("0 0 0 RG 0 0 m 5 5 l S")}) {
+        QPDFObjectHandle page =
+            pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>"));
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        pages.addPage(QPDFPageObjectHelper(page), false);
+        made.push_back(pages.getAllPages().back().getObjectHandle());
+    }
+    QPDFObjectHandle dests = QPDFObjectHandle::newDictionary();
+    dests.replaceKey("/first", QPDFObjectHandle::parse("[null /XYZ 0 100 null]"));
+    dests.getKey("/first").setArrayItem(0, made[0]);
+    dests.replaceKey("/middle", QPDFObjectHandle::parse("[null /XYZ 0 100 null]"));
+    dests.getKey("/middle").setArrayItem(0, made[1]);
+    pdf.getRoot().replaceKey("/Dests", dests);
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.write();
+    const auto buffer = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), static_cast<qsizetype>(buffer->getSize()));
+}
+
+TEST(JoinPdfPieces, APageFilledOnlyWhiteIsLeftOutAndItsDestinationLandsAtTheNextPagesTop)
+{
+    const QByteArray joined = JoinPdfPieces({ThreePagesTheMiddleBlank("q 1 1 1 rg 0 0 200 300 re f Q")}, "T");
+    QPDF pdf;
+    pdf.processMemoryFile("joined", joined.constData(), static_cast<size_t>(joined.size()));
+    auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
+    ASSERT_EQ(pages.size(), 2u);
+    auto dests = pdf.getRoot().getKey("/Dests");
+    EXPECT_EQ(dests.getKey("/first").getArrayItem(0).getObjGen(), pages[0].getObjectHandle().getObjGen());
+    EXPECT_EQ(dests.getKey("/middle").getArrayItem(0).getObjGen(), pages[1].getObjectHandle().getObjGen());
+    EXPECT_EQ(dests.getKey("/middle").getArrayItem(3).getNumericValue(), 300.0);
+
+    // A page that draws in any other colour, or shows text, stays; so does one whose content is long.
+    std::string longContent;
+    for (int k = 0; k < 200; ++k) {
+        longContent += "q 1 1 1 rg 0 0 200 300 re f Q\n";
+    }
+    for (const std::string& shown :
+         {std::string("0.5 g 0 0 5 5 re f"), std::string("BT /F1 9 Tf (x) Tj ET"), longContent}) {
+        const QByteArray kept = JoinPdfPieces({ThreePagesTheMiddleBlank(shown)}, "T");
+        QPDF again;
+        again.processMemoryFile("kept", kept.constData(), static_cast<size_t>(kept.size()));
+        EXPECT_EQ(QPDFPageDocumentHelper(again).getAllPages().size(), 3u) << shown.substr(0, 40);
+    }
 }
 
 TEST(JoinPdfPieces, WhatIsNotAPdfIsReported)

@@ -268,7 +268,9 @@ TEST_F(PreviewWindowTest, ExportPdfAsksLikeSavingAndWritesTheTitledPdf)
     ASSERT_TRUE(WaitUntil([&] { return !form.Printing().Running(); }, 60000));
     const std::string pdf = testing::ReadFile(path);
     EXPECT_TRUE(pdf.starts_with("%PDF-"));
-    EXPECT_NE(pdf.find("/Title <FEFF0042006F006F006B>"), std::string::npos); // "Book"
+    // "Book", as QPDF writes a title that PDF's own encoding holds
+    EXPECT_TRUE(pdf.find("/Title (Book)") != std::string::npos ||
+                pdf.find("/Title <FEFF0042006F006F006B>") != std::string::npos);
     ASSERT_EQ(fake.messageBox.shown.size(), 1u);
     EXPECT_EQ(fake.messageBox.shown[0].prompt, "Done.");
     EXPECT_EQ(form.Pointer(), MousePointer::Default);
