@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,27 +67,35 @@ std::string ReadFileBytes(const std::string& path, const ParseLimits& limits)
     return bytes;
 }
 
-std::string ReadWholeFileBytes(const std::string& path)
+namespace {
+
+// The bytes of a file as ReadWholeFile reads them; nullopt for a missing file, empty for an empty one.
+std::optional<std::string> ExistingFileBytes(const std::string& path)
 {
     if (!FileExists(path)) {
-        return {};
+        return std::nullopt;
     }
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         throw ReadError(path, errno);
     }
     if (S_ISREG(info.st_mode) && info.st_size <= 0) {
-        return {};
+        return std::string();
     }
     return ReadFileBytes(path);
 }
 
+} // namespace
+
+std::string ReadWholeFileBytes(const std::string& path)
+{
+    return ExistingFileBytes(path).value_or(std::string());
+}
+
 std::string ReadWholeFile(const std::string& path)
 {
-    if (!FileExists(path)) {
-        return {};
-    }
-    return FileTextOf(ReadWholeFileBytes(path));
+    std::optional<std::string> bytes = ExistingFileBytes(path);
+    return bytes ? FileTextOf(std::move(*bytes)) : std::string();
 }
 
 std::string FileTextOf(std::string bytes)
