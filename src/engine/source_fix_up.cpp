@@ -6,7 +6,6 @@
 #include "core/ascii.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tarvello::engine {
 namespace {
@@ -15,29 +14,10 @@ constexpr std::string_view Pattern = "src=\"about:";
 // Characters of a piece that may still be the start of a match completed by the next piece.
 constexpr size_t Keep = Pattern.size() - 1;
 
-// Where the pattern first starts in text at or after `at`, letter case ignored; npos when nowhere. Horspool's
-// search: most characters of a page are not in the pattern, so most steps skip its whole length.
+// Where the pattern first starts in text at or after `at`, letter case ignored; npos when nowhere.
 size_t FindPattern(std::string_view text, size_t at)
 {
-    static const std::array<unsigned char, 256> shifts = [] {
-        std::array<unsigned char, 256> table{};
-        table.fill(static_cast<unsigned char>(Pattern.size()));
-        for (size_t k = 0; k + 1 < Pattern.size(); ++k) {
-            const auto shift = static_cast<unsigned char>(Pattern.size() - 1 - k);
-            table[static_cast<unsigned char>(AsciiLower(Pattern[k]))] = shift;
-            table[static_cast<unsigned char>(AsciiUpper(Pattern[k]))] = shift;
-        }
-        return table;
-    }();
-    const size_t last = Pattern.size() - 1;
-    while (at + Pattern.size() <= text.size()) {
-        const char end = text[at + last];
-        if (AsciiLower(end) == Pattern[last] && EqualsIgnoringAsciiCase(text.substr(at, Pattern.size()), Pattern)) {
-            return at;
-        }
-        at += shifts[static_cast<unsigned char>(end)];
-    }
-    return std::string_view::npos;
+    return FindIgnoringAsciiCase(text, Pattern, at);
 }
 
 } // namespace
