@@ -36,6 +36,11 @@ OffscreenPrint::~OffscreenPrint() = default;
 
 void OffscreenPrint::Start()
 {
+    Load();
+}
+
+void OffscreenPrint::Load()
+{
     state_ = State::Loading;
     limit_.start(loadLimit_);
     page_->load(QUrl::fromLocalFile(QString::fromStdString(htmlPath_)));
@@ -66,7 +71,7 @@ void OffscreenPrint::Loaded(bool ok)
                 Q_EMIT self->Progress(printed, pieces);
             }
         },
-        pieces_);
+        pieces_, printed_);
 }
 
 void OffscreenPrint::Ended()
@@ -74,11 +79,25 @@ void OffscreenPrint::Ended()
     if (state_ != State::Loading && state_ != State::Printing) {
         return;
     }
+    limit_.stop();
+    // The print on the ended process stops here: its answers, should any come, are dropped.
+    ++printed_->print;
+    const int printedPieces = static_cast<int>(printed_->pdfs.size());
+    // The engine never answers a print whose page process ended, and a page destroyed or reloaded at once
+    // then takes the engine down with it (Qt WebEngine 6.4, measured); given two seconds to settle, it goes
+    // quietly.
+    if (state_ == State::Printing && printedPieces != piecesWhenLastEnded_) {
+        piecesWhenLastEnded_ = printedPieces;
+        state_ = State::Reloading;
+        QTimer::singleShot(std::chrono::seconds(2), this, [this] {
+            if (state_ == State::Reloading) {
+                Load();
+            }
+        });
+        return;
+    }
     const std::string what = state_ == State::Loading ? "loading" : "printing";
     state_ = State::Done;
-    limit_.stop();
-    // The engine never answers a print whose page process ended, and a page destroyed at once then takes the
-    // engine down with it (Qt WebEngine 6.4, measured); given two seconds to settle, it goes quietly.
     QTimer::singleShot(std::chrono::seconds(2), this, [this, what] {
         Q_EMIT Finished({},
                         QString::fromStdString("The browser engine stopped while " + what + " \"" + htmlPath_ + "\"."));

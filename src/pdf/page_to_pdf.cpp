@@ -167,47 +167,67 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
   return starts.length;
 }))JS";
 
-// One print of the page, in pieces or whole, with what it has gathered so far.
+// One print of the page, in pieces or whole; what it has printed is kept in `printed`.
 struct PieceRun {
     QWebEnginePage& page;
     std::function<void(const QByteArray&)> done;
     std::function<void(int, int)> progress;
+    std::shared_ptr<PiecesPrinted> printed;
+    int print = 0; // which of the prints on `printed` this one is
     QString title;
-    int pieces = 1;
-    std::vector<QByteArray> printed;
 };
 
+// Runs a script in the program's own world and hands its value to then, unless a newer print has taken over
+// what this one printed: then the answer is dropped, as the page may hold another document by now.
 void Run(const std::shared_ptr<PieceRun>& run, const QString& script, const std::function<void(const QVariant&)>& then)
 {
-    run->page.runJavaScript(script, QWebEngineScript::ApplicationWorld, then);
+    run->page.runJavaScript(script, QWebEngineScript::ApplicationWorld, [run, then](const QVariant& value) {
+        if (run->printed->print == run->print) {
+            then(value);
+        }
+    });
+}
+
+// Prints the page as it shows and hands the PDF to then, under the same condition.
+void PrintShown(const std::shared_ptr<PieceRun>& run, const std::function<void(const QByteArray&)>& then)
+{
+    run->page.printToPdf(
+        [run, then](const QByteArray& pdf) {
+            if (run->printed->print == run->print) {
+                then(pdf);
+            }
+        },
+        PdfPageLayout());
 }
 
 void Finish(const std::shared_ptr<PieceRun>& run)
 {
     Run(run, QStringLiteral("window.tarvelloPieces ? window.tarvelloPieces.restore() : false"), [run](const QVariant&) {
-        if (static_cast<int>(run->printed.size()) != run->pieces) {
-            run->printed.clear();
-            run->done({});
+        PiecesPrinted& printed = *run->printed;
+        if (static_cast<int>(printed.pdfs.size()) != printed.pieces) {
+            run->done({}); // what was printed stays, for a print that goes on from there
             return;
         }
         // Joining the pieces of a large document takes seconds, which the page's thread (the window's, in
         // the preview) does not wait for: a thread of its own joins them (or finishes the one piece) and hands
         // the PDF back.
-        QThread* joiner = QThread::create([run] {
+        QThread* joiner = QThread::create([run, pieces = std::move(printed.pdfs)] {
             QByteArray pdf;
             try {
-                pdf = JoinPdfPieces(run->printed, run->title);
+                pdf = JoinPdfPieces(pieces, run->title);
             } catch (...) { // no PDF, and the thread must not end the program
                 pdf.clear();
             }
             QMetaObject::invokeMethod(
                 &run->page,
                 [run, pdf] {
-                    run->printed.clear();
-                    run->done(pdf);
+                    if (run->printed->print == run->print) {
+                        run->done(pdf);
+                    }
                 },
                 Qt::QueuedConnection);
         });
+        printed.pdfs.clear();
         QObject::connect(joiner, &QThread::finished, joiner, &QObject::deleteLater);
         joiner->start();
     });
@@ -215,30 +235,29 @@ void Finish(const std::shared_ptr<PieceRun>& run)
 
 void PrintPiece(const std::shared_ptr<PieceRun>& run)
 {
-    const int piece = static_cast<int>(run->printed.size());
+    const int piece = static_cast<int>(run->printed->pdfs.size());
     Run(run, QStringLiteral("window.tarvelloPieces ? window.tarvelloPieces.show(%1) : false").arg(piece),
         [run](const QVariant& shown) {
             if (!shown.toBool()) {
                 Finish(run); // the document changed under the print
                 return;
             }
-            run->page.printToPdf(
-                [run](const QByteArray& pdf) {
-                    if (pdf.isEmpty()) {
-                        Finish(run);
-                        return;
-                    }
-                    run->printed.push_back(pdf);
-                    if (run->progress) {
-                        run->progress(static_cast<int>(run->printed.size()), run->pieces);
-                    }
-                    if (static_cast<int>(run->printed.size()) < run->pieces) {
-                        PrintPiece(run);
-                    } else {
-                        Finish(run);
-                    }
-                },
-                PdfPageLayout());
+            PrintShown(run, [run](const QByteArray& pdf) {
+                if (pdf.isEmpty()) {
+                    Finish(run);
+                    return;
+                }
+                PiecesPrinted& printed = *run->printed;
+                printed.pdfs.push_back(pdf);
+                if (run->progress) {
+                    run->progress(static_cast<int>(printed.pdfs.size()), printed.pieces);
+                }
+                if (static_cast<int>(printed.pdfs.size()) < printed.pieces) {
+                    PrintPiece(run);
+                } else {
+                    Finish(run);
+                }
+            });
         });
 }
 
@@ -261,29 +280,35 @@ void CountPdfPieces(QWebEnginePage& page, std::function<void(int pieces)> counte
 }
 
 void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)> done,
-                    std::function<void(int printed, int pieces)> progress, PieceOptions options)
+                    std::function<void(int printed, int pieces)> progress, PieceOptions options,
+                    std::shared_ptr<PiecesPrinted> printed)
 {
-    auto run = std::make_shared<PieceRun>(PieceRun{page, std::move(done), std::move(progress), {}, 1, {}});
+    const int print = ++printed->print;
+    auto run = std::make_shared<PieceRun>(PieceRun{page, std::move(done), std::move(progress), printed, print, {}});
     // The title is read in a world of the program's own, where the page's scripts cannot stand in for it.
     Run(run, QStringLiteral("document.title"), [run, options](const QVariant& title) {
         run->title = title.toString();
-        Run(run, Plan(options, false), [run](const QVariant& pieces) {
-            run->pieces = std::max(1, pieces.toInt());
-            if (run->pieces > 1) {
+        Run(run, Plan(options, false), [run](const QVariant& planned) {
+            PiecesPrinted& sofar = *run->printed;
+            const int pieces = std::max(1, planned.toInt());
+            if (pieces != sofar.pieces) {
+                sofar.pdfs.clear(); // a document planned otherwise than the one printed so far
+            }
+            sofar.pieces = pieces;
+            if (pieces > 1) {
                 PrintPiece(run);
                 return;
             }
-            run->page.printToPdf(
-                [run](const QByteArray& pdf) {
-                    if (run->progress) {
-                        run->progress(1, 1);
-                    }
-                    if (!pdf.isEmpty()) {
-                        run->printed.push_back(pdf);
-                    }
-                    Finish(run); // titled, and without blank pages, as the pieces are
-                },
-                PdfPageLayout());
+            PrintShown(run, [run](const QByteArray& pdf) {
+                if (run->progress) {
+                    run->progress(1, 1);
+                }
+                run->printed->pdfs.clear();
+                if (!pdf.isEmpty()) {
+                    run->printed->pdfs.push_back(pdf);
+                }
+                Finish(run); // titled, and without blank pages, as the pieces are
+            });
         });
     });
 }

@@ -3,6 +3,7 @@
 
 #define POINTERHOLDER_TRANSITION 4
 
+#include "pdf/offscreen_print.h"
 #include "pdf/page_to_pdf.h"
 #include "pdf/pdf_pieces.h"
 #include "support/temp_dir.h"
@@ -19,6 +20,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -271,6 +273,64 @@ TEST(JoinPdfPieces, WhatIsNotAPdfIsReported)
 {
     EXPECT_THROW(JoinPdfPieces({QByteArray("%PDF-1.4\nnot really")}, QString()), std::runtime_error);
     EXPECT_THROW(JoinPdfPieces({}, QString()), std::runtime_error);
+}
+
+TEST(OffscreenPrint, APrintWhosePageProcessIsKilledGoesOnFromThePieceItWasPrintingButNotTwiceFromOne)
+{
+    testing::TempDir temp;
+    std::string body;
+    for (int chapter = 1; chapter <= 4; ++chapter) {
+        body += "<div style=\"break-before:page\"><h1>Chapter " + std::to_string(chapter) + "</h1></div>";
+    }
+    const std::string html = temp.Write("killed.htm", "<html><body>" + body + "</body></html>");
+    // The page's process is killed once the second piece is printed; the second time round it is killed
+    // again as soon as the page has loaded anew, before the third piece is printed.
+    for (const bool killedAgain : {false, true}) {
+        OffscreenPrint print(html, std::chrono::seconds(60), nullptr, {.budget = 3, .hideOnScreenToo = true});
+        std::vector<std::pair<int, int>> progress;
+        int kills = 0;
+        const auto kill = [&] {
+            ++kills;
+            ::kill(static_cast<pid_t>(print.Page().renderProcessPid()), SIGKILL);
+        };
+        QObject::connect(&print, &OffscreenPrint::Progress, [&](int printed, int pieces) {
+            progress.emplace_back(printed, pieces);
+            if (printed == 2 && kills == 0) {
+                kill();
+            }
+        });
+        QObject::connect(&print.Page(), &QWebEnginePage::loadFinished, [&] {
+            if (killedAgain && kills == 1) {
+                kill();
+            }
+        });
+        QByteArray pdf;
+        QString failure;
+        bool finished = false;
+        QObject::connect(&print, &OffscreenPrint::Finished, [&](const QByteArray& data, const QString& reason) {
+            pdf = data, failure = reason, finished = true;
+        });
+        print.Start();
+        ASSERT_TRUE(WaitUntil([&] { return finished; }));
+        if (killedAgain) {
+            EXPECT_EQ(kills, 2);
+            EXPECT_TRUE(pdf.isEmpty());
+            EXPECT_TRUE(failure.contains(QStringLiteral("stopped while printing"))) << failure.toStdString();
+            continue;
+        }
+        EXPECT_EQ(kills, 1);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+        const std::string path = temp / "resumed.pdf";
+        std::ofstream(path, std::ios::binary).write(pdf.constData(), pdf.size());
+        QPDF printed;
+        printed.processFile(path.c_str());
+        ASSERT_EQ(QPDFPageDocumentHelper(printed).getAllPages().size(), 4u);
+        const auto texts = PageTexts(path, 4);
+        for (int chapter = 1; chapter <= 4; ++chapter) {
+            EXPECT_NE(texts[chapter - 1].find("Chapter " + std::to_string(chapter)), std::string::npos);
+        }
+    }
 }
 
 } // namespace
