@@ -108,18 +108,75 @@ size_t ContentSize(const DocumentContent& document)
     return size + 512;
 }
 
+bool IsBlockName(std::string_view name)
+{
+    static constexpr std::string_view blocks[] = {
+        "address", "article", "aside", "blockquote", "dd",  "div",     "dl",    "dt",     "figcaption", "figure",
+        "footer",  "h1",      "h2",    "h3",         "h4",  "h5",      "h6",    "header", "hr",         "li",
+        "main",    "nav",     "ol",    "p",          "pre", "section", "table", "tr",     "ul"};
+    return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
+}
+
+// Whether a serialized top-level piece is what a page break that comes before it falls on: an element.
+// Text that is only white space and comments are passed over, as style sheets' sibling selectors do.
+enum class PieceStart { PassedOver, Block, Line };
+
+PieceStart StartOf(std::string_view piece)
+{
+    if (piece.empty() || (piece.front() != '<' && std::all_of(piece.begin(), piece.end(), IsAsciiSpace)) ||
+        piece.starts_with("<!")) {
+        return PieceStart::PassedOver;
+    }
+    if (piece.front() != '<') {
+        return PieceStart::Line; // text
+    }
+    const size_t end = piece.find_first_of(" \t\n\r\f/>", 1);
+    std::string name(piece.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+    for (char& c : name) {
+        c = AsciiLower(c);
+    }
+    return IsBlockName(name) ? PieceStart::Block : PieceStart::Line;
+}
+
+// For each piece, whether it is a page break that comes before content that starts in a line.
+std::vector<bool> BreaksBeforeALine(const std::vector<std::string>& content)
+{
+    std::vector<bool> beforeLine(content.size(), false);
+    PieceStart next = PieceStart::Block; // what the end of the body counts as
+    for (size_t k = content.size(); k-- > 0;) {
+        if (content[k] == WordPageBreakHtml) {
+            beforeLine[k] = next == PieceStart::Line;
+            next = PieceStart::Block; // Word's line break, displayed nowhere; the marker is seen as passed over
+            continue;
+        }
+        const PieceStart start = StartOf(content[k]);
+        if (start != PieceStart::PassedOver) {
+            next = start;
+        }
+    }
+    return beforeLine;
+}
+
 void AppendStylesBodyAndContent(std::string& out, const DocumentContent& document)
 {
+    const std::vector<bool> beforeLine = BreaksBeforeALine(document.content);
     for (const std::string& sheet : document.styleSheets) {
         out += "<style>";
         out += sheet;
         out += "</style>\n";
     }
+    const bool lineSheetHeld = std::find(document.styleSheets.begin(), document.styleSheets.end(),
+                                         PageBreakBeforeLineStyleSheet) != document.styleSheets.end();
+    if (!lineSheetHeld && std::find(beforeLine.begin(), beforeLine.end(), true) != beforeLine.end()) {
+        out += "<style>";
+        out += PageBreakBeforeLineStyleSheet;
+        out += "</style>\n";
+    }
     out += "</head>\n\n";
     AppendBodyStartTag(out, document);
     out += '\n';
-    for (const std::string& piece : document.content) {
-        out += piece;
+    for (size_t k = 0; k < document.content.size(); ++k) {
+        out += beforeLine[k] ? std::string_view(WordPageBreakBeforeLineHtml) : std::string_view(document.content[k]);
     }
     out += "\n</body>\n\n</html>\n";
 }
@@ -132,12 +189,7 @@ bool IsSkipped(engine::HtmlNode node)
 
 bool IsBlock(engine::HtmlNode node)
 {
-    static constexpr std::string_view blocks[] = {
-        "address", "article", "aside", "blockquote", "dd",  "div",     "dl",    "dt",     "figcaption", "figure",
-        "footer",  "h1",      "h2",    "h3",         "h4",  "h5",      "h6",    "header", "hr",         "li",
-        "main",    "nav",     "ol",    "p",          "pre", "section", "table", "tr",     "ul"};
-    return node.Namespace() == engine::HtmlNamespace::Html &&
-           std::find(std::begin(blocks), std::end(blocks), node.LocalName()) != std::end(blocks);
+    return node.Namespace() == engine::HtmlNamespace::Html && IsBlockName(node.LocalName());
 }
 
 void EndLine(std::string& text)

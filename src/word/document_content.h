@@ -32,6 +32,19 @@ inline constexpr const char* PageBreakStyleSheet =
     "[data-tarvello-page-break], [data-tarvello-page-break] + span {display:none !important;}\n"
     "[data-tarvello-page-break] + span + * {break-before:page;}\n";
 
+// The same page break where what follows it starts in a line (text, or an element that is not a block): a
+// break before anything but a block never comes, so there the marker itself, shown as a block of no height,
+// starts the new page. Written in place of WordPageBreakHtml when a document is written out, with
+// PageBreakBeforeLineStyleSheet; read back, it is WordPageBreakHtml again.
+inline constexpr const char* WordPageBreakBeforeLineHtml =
+    "<![if !supportLineBreakNewLine]><i data-tarvello-page-break=line hidden></i><![endif]>"
+    "<span><br clear=all style='mso-special-character:line-break;page-break-before:always'></span>";
+
+inline constexpr const char* PageBreakBeforeLineStyleSheet =
+    "\n/* Before content that starts in a line, the page break's marker starts the new page itself */\n"
+    "i[data-tarvello-page-break=line] {display:block !important; break-before:page;}\n"
+    "i[data-tarvello-page-break=line] + span + * {break-before:auto;}\n";
+
 // What the document engine keeps of an HTML document: the style sheets of its head, the attributes of its
 // body and its body content, one serialized piece per top-level node of the body (a page break is one piece).
 struct DocumentContent {
@@ -49,7 +62,8 @@ DocumentContent DocumentContentFromHtml(std::string utf8, const engine::ParseLim
 void MergeStyleSheets(DocumentContent& document, const std::vector<std::string>& sheets);
 
 // A complete HTML document with the document's style sheets, body attributes and content, as it goes on the
-// clipboard.
+// clipboard. Here and in WordHtml, a page break before content that starts in a line is written as
+// WordPageBreakBeforeLineHtml.
 std::string ClipboardHtml(const DocumentContent& document);
 
 // The document as Word saves HTML: the Word marker, a UTF-8 charset declaration, the style sheets, the body

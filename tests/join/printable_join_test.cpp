@@ -159,11 +159,14 @@ TEST(PrintableJoin, WordRouteBreaksAfterEveryFileAndTakesTheFirstTitle)
     for (const char* name : {"Alpha", "Bravo", "Charlie", "Delta"}) {
         files.push_back(dir.Write(std::string(name) + ".htm", testing::WordPage(name, "red")));
     }
+    // Either form of the break counts: parts that keep their look start with their style sheets, which are
+    // no block, so the breaks before them are the ones whose marker starts the page.
     auto breaks = [](const std::string& text) {
         size_t count = 0;
-        for (size_t at = text.find(word::WordPageBreakHtml); at != std::string::npos;
-             at = text.find(word::WordPageBreakHtml, at + 1)) {
-            ++count;
+        for (const char* pageBreak : {word::WordPageBreakHtml, word::WordPageBreakBeforeLineHtml}) {
+            for (size_t at = text.find(pageBreak); at != std::string::npos; at = text.find(pageBreak, at + 1)) {
+                ++count;
+            }
         }
         return count;
     };

@@ -89,6 +89,10 @@ check "two one-page Word files give two pages" test "$(pages "$work/word.pdf")" 
 check "the second Word document starts the second page" test "$(first_line "$work/word.pdf" 2)" = "Meeting Notes"
 "$join" --page-breaks -o "$work/word.pdf" "$word" "$word" "$word" 2>/dev/null
 check "with --page-breaks three Word files give three pages" test "$(pages "$work/word.pdf")" = 3
+printf '<title>Inline</title>Inline start <b>here</b><p>then a paragraph</p>' >"$work/inline.htm"
+"$join" --page-breaks -o "$work/word.pdf" "$word" "$work/inline.htm" "$work/inline.htm" 2>/dev/null
+check "on the Word route a file that starts in a line starts a page too" \
+    test "$(pages "$work/word.pdf")|$(first_line "$work/word.pdf" 3)" = "3|Inline start here"
 
 "$join" --toc --page-breaks -o "$work/book.pdf" "$samples"/0[1-5]*.htm 2>/dev/null
 "$join" --toc --page-breaks -o "$work/book.htm" "$samples"/0[1-5]*.htm 2>/dev/null

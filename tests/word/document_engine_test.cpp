@@ -156,6 +156,24 @@ TEST(DocumentContent, ReadsBackThePageBreakItWrites)
     document.content = {"<p>A</p>", WordPageBreakHtml, "<p>B</p>"};
     const DocumentContent read = DocumentContentFromHtml(WordHtml(document));
     EXPECT_EQ(read.content, document.content);
+    EXPECT_EQ(WordHtml(document).find(PageBreakBeforeLineStyleSheet), std::string::npos);
+
+    // Before text or an inline element (white space and comments passed over) the break is written so that
+    // its marker starts the page, with its sheet once; read back, and written again, it is the same.
+    document.content = {"<p>A</p>",       WordPageBreakHtml, "\n", "<!--c-->",    "B <b>b</b>", WordPageBreakHtml,
+                        "<span>C</span>", WordPageBreakHtml, "\n", "<div>D</div>"};
+    const std::string written = WordHtml(document);
+    size_t lineBreaks = 0;
+    for (size_t at = written.find(WordPageBreakBeforeLineHtml); at != std::string::npos;
+         at = written.find(WordPageBreakBeforeLineHtml, at + 1)) {
+        ++lineBreaks;
+    }
+    EXPECT_EQ(lineBreaks, 2u);
+    EXPECT_LT(written.find(WordPageBreakHtml), written.find("<div>D"));
+    EXPECT_NE(written.find(PageBreakBeforeLineStyleSheet), std::string::npos);
+    const DocumentContent readAgain = DocumentContentFromHtml(written);
+    EXPECT_EQ(std::count(readAgain.content.begin(), readAgain.content.end(), WordPageBreakHtml), 3);
+    EXPECT_EQ(WordHtml(readAgain), written);
     EXPECT_EQ(
         DocumentContentFromHtml("<body><span><br clear=\"ALL\" style=\"page-break-before: always\"></span>").content,
         std::vector<std::string>{WordPageBreakHtml});
