@@ -13,6 +13,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <algorithm>
 #include <list>
 #include <map>
 #include <stdexcept>
@@ -47,10 +48,50 @@ QPDFObjectHandle CopiedInto(QPDF& into, QPDFObjectHandle object)
     return QPDFObjectHandle::parse(object.unparse());
 }
 
-// Follows a page's content to tell whether it paints anything that shows: text, a picture, a shading, a
-// stroked line, or a fill in another colour than white (the engine fills every page's background white).
+// An axis-aligned rectangle on the page, in the page's own units.
+struct Box {
+    double left = 0, bottom = 0, right = 0, top = 0;
+
+    Box Within(const Box& clip) const
+    {
+        return {std::max(left, clip.left), std::max(bottom, clip.bottom), std::min(right, clip.right),
+                std::min(top, clip.top)};
+    }
+    bool IsEmpty() const { return right <= left || top <= bottom; }
+};
+
+// A PDF transformation matrix [a b c d e f]: a point (x, y) goes to (a x + c y + e, b x + d y + f).
+struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    // This matrix applied after `first`, as the operator cm applies its operands before the current matrix.
+    Matrix After(const Matrix& first) const
+    {
+        return {first.a * a + first.b * c, first.a * b + first.b * d,     first.c * a + first.d * c,
+                first.c * b + first.d * d, first.e * a + first.f * c + e, first.e * b + first.f * d + f};
+    }
+    bool KeepsAxes() const { return b == 0 && c == 0; }
+    Box Map(double x, double y, double width, double height) const
+    {
+        const double x0 = a * x + e, x1 = a * (x + width) + e;
+        const double y0 = d * y + f, y1 = d * (y + height) + f;
+        return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    }
+};
+
+// Follows a page's content to tell whether it shows anything: text, a picture, a shading, a stroked line, or
+// a fill in another colour than white (the engine fills every page's background white) that is more than an
+// edge: a rectangle whose part inside the clip is thicker than an edge's, or a shape of another kind. A box
+// whose bottom edge (a border, padding with a background) did not fit below its last line has that edge
+// moved to the next page, which shows nothing else when a page break follows.
 class PaintFinder final : public QPDFObjectHandle::ParserCallbacks {
 public:
+    explicit PaintFinder(const Box& page)
+        : page_(page)
+    {
+        state_.clip = page;
+    }
+
     bool Paints() const { return paints_; }
 
     // Parsing may only be ended from handleObject: a content too large is taken for drawing and left there.
@@ -70,20 +111,33 @@ public:
         }
         const std::string op = object.getOperatorValue();
         if (op == "q") {
-            saved_.push_back(white_);
+            saved_.push_back(state_);
         } else if (op == "Q" && !saved_.empty()) {
-            white_ = saved_.back();
+            state_ = saved_.back();
             saved_.pop_back();
+        } else if (op == "cm" && operands_.size() == 6) {
+            state_.matrix = state_.matrix.After({Number(0), Number(1), Number(2), Number(3), Number(4), Number(5)});
         } else if (op == "rg" || op == "g") {
-            white_ = AllAre(1.0);
+            state_.white = AllAre(1.0);
         } else if (op == "k") {
-            white_ = AllAre(0.0);
+            state_.white = AllAre(0.0);
         } else if (op == "sc" || op == "scn" || op == "cs") {
-            white_ = false;
-        } else if (op == "f" || op == "F" || op == "f*") {
-            if (!white_) {
-                Found();
+            state_.white = false;
+        } else if (op == "re" && operands_.size() == 4) {
+            if (state_.matrix.KeepsAxes()) {
+                path_.push_back(state_.matrix.Map(Number(0), Number(1), Number(2), Number(3)));
+            } else {
+                otherShape_ = true;
             }
+        } else if (op == "m" || op == "l" || op == "c" || op == "v" || op == "y" || op == "h") {
+            otherShape_ = true;
+        } else if (op == "W" || op == "W*") {
+            clipping_ = true;
+        } else if (op == "n" || op == "f" || op == "F" || op == "f*") {
+            if (op != "n" && !state_.white) {
+                FillPath();
+            }
+            EndPath();
         } else if (op == "S" || op == "s" || op == "B" || op == "B*" || op == "b" || op == "b*" || op == "Tj" ||
                    op == "TJ" || op == "'" || op == "\"" || op == "Do" || op == "sh" || op == "BI") {
             Found();
@@ -97,6 +151,14 @@ public:
     static constexpr size_t MostBlankContent = 4096;
 
 private:
+    struct State {
+        Matrix matrix;
+        Box clip;
+        bool white = false; // a page starts filling in black
+    };
+
+    double Number(size_t k) { return operands_[k].isNumber() ? operands_[k].getNumericValue() : 0.0; }
+
     bool AllAre(double value)
     {
         for (QPDFObjectHandle& operand : operands_) {
@@ -107,15 +169,49 @@ private:
         return !operands_.empty();
     }
 
+    // A fill shows more than an edge when it is a shape other than rectangles, or when a rectangle's part
+    // inside the clip is thicker than a twenty-fourth of the page both ways (12 mm on A4 paper).
+    void FillPath()
+    {
+        if (otherShape_) {
+            Found();
+            return;
+        }
+        const double most = std::min(page_.right - page_.left, page_.top - page_.bottom) / 24;
+        for (const Box& box : path_) {
+            const Box shown = box.Within(state_.clip);
+            if (!shown.IsEmpty() && shown.right - shown.left > most && shown.top - shown.bottom > most) {
+                Found();
+                return;
+            }
+        }
+    }
+
+    // Ends the path; a clip asked for with it narrows the clip to the rectangle (a clip of another shape is
+    // left out, so the clip only ever seems larger than it is).
+    void EndPath()
+    {
+        if (clipping_ && !otherShape_ && path_.size() == 1) {
+            state_.clip = path_.front().Within(state_.clip);
+        }
+        path_.clear();
+        otherShape_ = false;
+        clipping_ = false;
+    }
+
     void Found()
     {
         paints_ = true;
         terminateParsing();
     }
 
+    Box page_;
     bool paints_ = false;
-    bool white_ = false; // a page starts filling in black
-    std::vector<bool> saved_;
+    State state_;
+    std::vector<State> saved_;
+    std::vector<Box> path_; // the rectangles of the path under way
+    bool otherShape_ = false;
+    bool clipping_ = false;
     std::vector<QPDFObjectHandle> operands_;
 };
 
@@ -143,7 +239,17 @@ bool IsBlank(QPDFPageObjectHelper& page)
     } else if (tooLong(contents)) {
         return false;
     }
-    PaintFinder finder;
+    Box box{0, 0, 612, 792}; // Letter paper, should the page not say
+    QPDFObjectHandle media = page.getObjectHandle().getKey("/MediaBox");
+    if (media.isArray() && media.getArrayNItems() == 4) {
+        double corners[4] = {};
+        for (int k = 0; k < 4; ++k) {
+            corners[k] = media.getArrayItem(k).isNumber() ? media.getArrayItem(k).getNumericValue() : 0.0;
+        }
+        box = {std::min(corners[0], corners[2]), std::min(corners[1], corners[3]), std::max(corners[0], corners[2]),
+               std::max(corners[1], corners[3])};
+    }
+    PaintFinder finder(box);
     try {
         page.parseContents(&finder);
     } catch (...) {

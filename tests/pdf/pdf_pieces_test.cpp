@@ -190,14 +190,18 @@ TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverCo
     EXPECT_EQ(PageTexts(pieces, 2), PageTexts(whole, 2));
 }
 
-TEST_F(PdfPiecesTest, NoPrintedPageIsBlankThoughATablesSpacingSpillsOntoOne)
+TEST_F(PdfPiecesTest, NoPrintedPageIsBlankOrOnlyAnEdgeThoughABoxsBottomSpillsOntoOne)
 {
-    // A table whose last row just fits at a page's foot leaves the spacing below it for the next page, which
-    // the following page break leaves blank: at some of these heights, on A4 and on Letter paper.
+    // A table whose last row just fits at a page's foot leaves the spacing below it for the next page, and a
+    // box its coloured padding and border, which the following page break leaves without anything else: at
+    // some of these heights, on A4 and on Letter paper.
     std::string body;
     for (int height = 900; height <= 1020; ++height) {
-        body += "<div style=\"break-before:page\"><div style=\"height:" + std::to_string(height) + "px\">" +
-                std::to_string(height) + "</div><table cellspacing=\"3\"><tr><td>row</td></tr></table></div>";
+        const std::string above = "<div style=\"break-before:page\"><div style=\"height:" + std::to_string(height) +
+                                  "px\">" + std::to_string(height) + "</div>";
+        body += above + "<table cellspacing=\"3\"><tr><td>row</td></tr></table></div>";
+        body +=
+            above + "<div style=\"border-bottom:8px solid blue;padding-bottom:6px;background:#eef\">box</div></div>";
     }
     const std::string html = temp.Write("spill.htm", "<html><body style=\"margin:0\">" + body + "</body></html>");
     bool loaded = false;
@@ -209,7 +213,7 @@ TEST_F(PdfPiecesTest, NoPrintedPageIsBlankThoughATablesSpacingSpillsOntoOne)
     QPDF pdf;
     pdf.processFile(printed.c_str());
     const auto texts = PageTexts(printed, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()));
-    EXPECT_GT(texts.size(), 121u);
+    EXPECT_GT(texts.size(), 242u);
     for (size_t k = 0; k < texts.size(); ++k) {
         EXPECT_NE(texts[k].find_first_not_of(" \n\f"), std::string::npos) << "page " << k + 1 << " is blank";
     }
@@ -223,7 +227,7 @@ QByteArray ThreePagesTheMiddleBlank(const std::string& middleContent)
     QPDFPageDocumentHelper pages(pdf);
     std::vector<QPDFObjectHandle> made;
     for (const std::string& content :
-         {std::string("0 0 1 rg 0 0 5 5 re f"), middleContent, std::string("0 0 0 RG 0 0 m 5 5 l S")}) {
+         {std::string("0 0 1 rg 0 0 50 50 re f"), middleContent, std::string("0 0 0 RG 0 0 m 5 5 l S")}) {
         QPDFObjectHandle page =
             pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 200 300] >>"));
         page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
@@ -255,13 +259,24 @@ TEST(JoinPdfPieces, APageFilledOnlyWhiteIsLeftOutAndItsDestinationLandsAtTheNext
     EXPECT_EQ(dests.getKey("/middle").getArrayItem(0).getObjGen(), pages[1].getObjectHandle().getObjGen());
     EXPECT_EQ(dests.getKey("/middle").getArrayItem(3).getNumericValue(), 300.0);
 
-    // A page that draws in any other colour, or shows text, stays; so does one whose content is long.
+    // So is a page that shows only an edge: a coloured strip, drawn so or clipped so.
+    for (const std::string& edge :
+         {std::string("0 0 1 rg 0 290 200 8 re f"), std::string("q 0 0 200 8 re W n 0 0 1 rg 0 0 200 300 re f Q")}) {
+        const QByteArray dropped = JoinPdfPieces({ThreePagesTheMiddleBlank(edge)}, "T");
+        QPDF again;
+        again.processMemoryFile("dropped", dropped.constData(), static_cast<size_t>(dropped.size()));
+        EXPECT_EQ(QPDFPageDocumentHelper(again).getAllPages().size(), 2u) << edge;
+    }
+
+    // A page that fills more than a strip in any other colour (scaled up to it included), fills another
+    // shape, or shows text, stays; so does one whose content is long.
     std::string longContent;
     for (int k = 0; k < 200; ++k) {
         longContent += "q 1 1 1 rg 0 0 200 300 re f Q\n";
     }
     for (const std::string& shown :
-         {std::string("0.5 g 0 0 5 5 re f"), std::string("BT /F1 9 Tf (x) Tj ET"), longContent}) {
+         {std::string("0.5 g 0 0 50 50 re f"), std::string("q 10 0 0 10 0 0 cm 0 0 1 rg 0 0 20 2 re f Q"),
+          std::string("0 0 1 rg 0 0 m 5 5 l 0 5 l h f"), std::string("BT /F1 9 Tf (x) Tj ET"), longContent}) {
         const QByteArray kept = JoinPdfPieces({ThreePagesTheMiddleBlank(shown)}, "T");
         QPDF again;
         again.processMemoryFile("kept", kept.constData(), static_cast<size_t>(kept.size()));
