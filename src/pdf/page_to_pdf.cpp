@@ -138,6 +138,96 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
       }
     }
   };
+  // Counters of the document's style sheets go on from piece to piece as in one print. They are counted once
+  // over the whole document, in tree order, each name's innermost counter as the engine keeps them (a reset
+  // opens one for the element's following siblings and their content), and the first element each piece
+  // shows is given the values counted before it with counter-set, but for counters it sets or resets itself.
+  // Lists' own numbering is left to the above. Only done when a style sheet or a style attribute names a
+  // counter, as the counting asks the style of every element.
+  const countList = (text, fallback) => {
+    const tokens = text && text !== 'none' ? text.trim().split(/\s+/) : [];
+    const list = [];
+    for (let i = 0; i < tokens.length; ++i) {
+      const name = tokens[i];
+      let value = fallback;
+      if (/^[-+]?\d+$/.test(tokens[i + 1] || '')) value = parseInt(tokens[++i], 10);
+      if (!name.includes('(')) list.push([name, value]); // reversed(name) counts down, not followed here
+    }
+    return list;
+  };
+  const usesCounters = () => {
+    if (document.querySelector('[style*="counter-"]')) return true;
+    for (const styleSheet of document.styleSheets) {
+      try {
+        for (const rule of styleSheet.cssRules) if (rule.cssText.includes('counter-')) return true;
+      } catch (e) {
+        return true; // a sheet that cannot be read may name them
+      }
+    }
+    return false;
+  };
+  const countersAtPieceStarts = () => {
+    const pieceStartingAt = new Map();
+    starts.forEach((unit, piece) => piece > 0 && pieceStartingAt.set(units[unit].node, piece));
+    const counters = new Map(); // name -> its counters, innermost last: {value, scope}
+    const innermost = (name, scope) => {
+      if (!counters.has(name)) counters.set(name, []);
+      const open = counters.get(name);
+      if (!open.length) open.push({value: 0, scope: scope});
+      return open[open.length - 1];
+    };
+    const count = (style, scope) => {
+      for (const [name, value] of countList(style.counterReset, 0)) {
+        if (!counters.has(name)) counters.set(name, []);
+        counters.get(name).push({value: value, scope: scope});
+      }
+      for (const [name, value] of countList(style.counterSet, 0)) innermost(name, scope).value = value;
+      for (const [name, value] of countList(style.counterIncrement, 1)) innermost(name, scope).value += value;
+    };
+    const generated = (pseudo) => pseudo.content !== 'none' && pseudo.content !== 'normal';
+    const atStart = [];
+    const visit = (element) => {
+      if (pieceStartingAt.has(element)) {
+        const values = [];
+        for (const [name, open] of counters) {
+          if (open.length && name !== 'list-item') values.push([name, open[open.length - 1].value]);
+        }
+        atStart[pieceStartingAt.get(element)] = values;
+      }
+      const style = getComputedStyle(element);
+      if (style.display === 'none') return;
+      count(style, element.parentNode);
+      const before = getComputedStyle(element, '::before');
+      if (generated(before)) count(before, element);
+      for (let child = element.firstElementChild; child; child = child.nextElementSibling) visit(child);
+      const after = getComputedStyle(element, '::after');
+      if (generated(after)) count(after, element);
+      for (const open of counters.values()) {
+        while (open.length && open[open.length - 1].scope === element) open.pop();
+      }
+    };
+    visit(document.documentElement);
+    return atStart;
+  };
+  const countedAtStarts = usesCounters() ? countersAtPieceStarts() : [];
+  let countersSetOn = null; // the element given the counters, and its style attribute as it was: [element, style]
+  const setCounters = (piece) => {
+    if (countersSetOn) {
+      const [element, style] = countersSetOn;
+      style === null ? element.removeAttribute('style') : element.setAttribute('style', style);
+      countersSetOn = null;
+    }
+    const values = countedAtStarts[piece];
+    const element = units[starts[piece]].node;
+    if (!values || !values.length || !element.style) return;
+    const style = getComputedStyle(element);
+    const own = new Set(countList(style.counterReset, 0).concat(countList(style.counterSet, 0)).map(([name]) => name));
+    const given = values.filter(([name]) => !own.has(name)).map(([name, value]) => name + ' ' + value);
+    if (!given.length) return;
+    countersSetOn = [element, element.getAttribute('style')];
+    const kept = style.counterSet === 'none' ? '' : style.counterSet + ' ';
+    element.style.setProperty('counter-set', kept + given.join(' '), 'important');
+  };
   let shown = -1;
   window.tarvelloPieces = {
     show: (piece) => {
@@ -151,10 +241,12 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
       }
       for (const holder of holders) setHidden(holder.node, holder.last < from || holder.first >= to);
       numberFirstItems();
+      setCounters(piece);
       shown = piece;
       return true;
     },
     restore: () => {
+      setCounters(0);
       for (const unit of units) unit.node.removeAttribute(hidden);
       for (const holder of holders) holder.node.removeAttribute(hidden);
       for (const item of numberedItems) item.removeAttribute('value');

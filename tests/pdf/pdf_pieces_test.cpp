@@ -169,6 +169,36 @@ TEST_F(PdfPiecesTest, AnOrderedListSplitBetweenPiecesGoesOnCountingAsInOnePrint)
     EXPECT_EQ(Html(), before);
 }
 
+TEST_F(PdfPiecesTest, CountersOfStyleSheetsGoOnAcrossPiecesAsInOnePrint)
+{
+    // Chapters counted on the body and sections counted within each chapter, numbered by generated content,
+    // each chapter a piece of its own; the third sets its own section counter.
+    const std::string html = temp.Write(
+        "counters.htm",
+        "<html><head><style>body{counter-reset:chapter} h1{counter-increment:chapter;counter-reset:section}"
+        "h1::before{content:'Chapter ' counter(chapter) ': '} h2::before{counter-increment:section;"
+        "content:counter(chapter) '.' counter(section) ' '}</style></head><body>"
+        "<div style=\"break-before:page\"><h1>A</h1><h2>a</h2><h2>b</h2></div>"
+        "<div style=\"break-before:page\"><h1>B</h1><h2>c</h2></div>"
+        "<div style=\"break-before:page\"><h2>d</h2><h1 style=\"counter-set:section 5\">C</h1><h2>e</h2></div>"
+        "<div style=\"break-before:page;counter-set:chapter 9\"><h1>D</h1><h2>f</h2></div></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    const std::string before = Html();
+
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::string whole = Print(1'000'000, wholeProgress);
+    const std::string pieces = Print(5, piecesProgress);
+    EXPECT_EQ(piecesProgress.size(), 4u);
+    const auto texts = PageTexts(whole, 4);
+    EXPECT_NE(texts[2].find("2.1 d"), std::string::npos) << texts[2]; // the second chapter's sections end with it
+    EXPECT_NE(texts[3].find("Chapter 10: D"), std::string::npos);
+    EXPECT_EQ(PageTexts(pieces, 4), texts);
+    EXPECT_EQ(Html(), before);
+}
+
 TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverComes)
 {
     // The inline element's break is ignored in print; the piece is cut at the block's break before it.
