@@ -49,7 +49,10 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
           continue;
         }
       }
-      units.push({node: node, cost: size});
+      // An element fixed to the viewport repeats on every printed page: it is shown with every piece, and
+      // costs none.
+      const fixed = element && getComputedStyle(node).position === 'fixed';
+      units.push({node: node, cost: fixed ? 0 : size, fixed: fixed});
     }
   };
   collect(body);
@@ -233,10 +236,10 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
     show: (piece) => {
       const from = starts[piece], to = piece + 1 < starts.length ? starts[piece + 1] : units.length;
       if (shown < 0) {
-        units.forEach((unit, i) => setHidden(unit.node, i < from || i >= to));
+        units.forEach((unit, i) => setHidden(unit.node, (i < from || i >= to) && !unit.fixed));
       } else {
         const end = shown + 1 < starts.length ? starts[shown + 1] : units.length;
-        for (let i = starts[shown]; i < end; ++i) setHidden(units[i].node, true);
+        for (let i = starts[shown]; i < end; ++i) setHidden(units[i].node, !units[i].fixed);
         for (let i = from; i < to; ++i) setHidden(units[i].node, false);
       }
       for (const holder of holders) setHidden(holder.node, holder.last < from || holder.first >= to);

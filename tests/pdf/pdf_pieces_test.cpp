@@ -94,9 +94,11 @@ protected:
 TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeavesTheDocumentAsItWas)
 {
     // Four pieces: the link, the first chapter with the loose text after it, and one for each other chapter;
-    // the empty blocks that print nothing make no piece of their own.
+    // the empty blocks that print nothing make no piece of their own, and the element fixed to the viewport,
+    // which every page repeats, is in every piece.
     const std::string html = temp.Write(
         "book.htm", "<html><head><title>Pieces</title></head><body><p><a href=\"#three\">To three</a></p>\n"
+                    "<div style=\"position:fixed;bottom:0\">Fixed</div>"
                     "<div></div><div><b></b></div>\n"
                     "<div style=\"break-before:page\"><h1 id=\"one\">One</h1><p>first</p></div>\nLoose text\n"
                     "<div style=\"break-before:page\"><h1>Two</h1><p>second</p></div>\n"
@@ -120,6 +122,7 @@ TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeaves
     ASSERT_EQ(pages.size(), 4u);
     EXPECT_EQ(PageTexts(pieces, 4), PageTexts(whole, 4));
     EXPECT_NE(PageTexts(pieces, 4)[1].find("Loose text"), std::string::npos);
+    EXPECT_NE(PageTexts(pieces, 4)[3].find("Fixed"), std::string::npos);
     EXPECT_EQ(pdf.getTrailer().getKey("/Info").getKey("/Title").getUTF8Value(), "Pieces");
 
     // The link on the first page names a destination that lies on the fourth, in the last piece.
