@@ -13,7 +13,6 @@
 // followed by --book (each file on a new page, with a table of contents), --export-pdf OUT.pdf, and
 // --join-only (stop once the preview window shows, without waiting for the web view and the text box).
 
-#include "app/join_option_settings.h"
 #include "app/main_window.h"
 #include "engine/allocator_tuning.h"
 #include "join/streaming_join.h"
@@ -104,13 +103,15 @@ int main(int argc, char* argv[])
 
     // The command line's time is the median of three runs: one run alone varies too much on a shared machine.
     QElapsedTimer clock;
+    tarvello::join::StreamingJoinSettings cliSettings;
+    cliSettings.options = {.pageBreaks = book, .tableOfContents = book};
     std::vector<double> cliRuns;
     for (int run = 0; run < 3; ++run) {
         clock.restart();
         std::ofstream out(work / "cli.html", std::ios::binary);
-        tarvello::join::JoinFiles(paths, [&](std::string_view piece) {
-            out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-        });
+        tarvello::join::JoinFiles(
+            paths, [&](std::string_view piece) { out.write(piece.data(), static_cast<std::streamsize>(piece.size())); },
+            cliSettings);
         out.close();
         cliRuns.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
@@ -127,12 +128,10 @@ int main(int argc, char* argv[])
         QTimer::singleShot(std::max(1, static_cast<int>(seconds * 1000)), &loop, &QEventLoop::quit);
         loop.exec();
     };
-    for (const auto& item : tarvello::JoinOptionItems) {
-        const std::string key = item.key;
-        tarvello::SaveJoinOption(fake.settings, item, book && (key == "PageBreaks" || key == "TableOfContents"));
-    }
     tarvello::testing::WordProcessor word(fake.clipboard);
     tarvello::Form1 form1(fake.platform, word.route);
+    // The options as the menu sets them (the window reads the remembered ones only when the program starts).
+    form1.SetJoinOptions({.pageBreaks = book, .tableOfContents = book});
     form1.show();
     // As the program does at its start, and given a moment, as a user takes one to build the list.
     tarvello::StartBrowserEngineSoon(application);
