@@ -6,6 +6,7 @@
 #include "pdf/pdf_page_layout.h"
 #include "pdf/pdf_pieces.h"
 
+#include <QRect>
 #include <QThread>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -22,7 +23,7 @@ namespace {
 // and keeps nothing.
 // Hiding is an attribute on the units outside the piece and a style sheet of ours; text that stands as a unit
 // gets a <span> around it while the pieces print, so it can be hidden too.
-constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
+constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidth) {
   'use strict';
   const body = document.body;
   if (!body) return 1;
@@ -111,6 +112,36 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
     }
   }
   const setHidden = (node, hide) => hide ? node.setAttribute(hidden, '') : node.removeAttribute(hidden);
+  // The engine shrinks a print whose content reaches wider than the page (up to a limit), and would shrink
+  // each piece by its own widest content. So the widest the whole document reaches, laid out at the page's
+  // width, is measured once, and an invisible box that reaches as far goes with every piece: every page is
+  // shrunk as one print of the whole shrinks it. Content that scrolls within its box reaches no further.
+  const root = document.documentElement;
+  const rootStyle = root.getAttribute('style');
+  root.style.setProperty('width', pageWidth + 'px', 'important');
+  root.style.setProperty('min-width', '0', 'important');
+  root.style.setProperty('max-width', 'none', 'important');
+  const origin = root.getBoundingClientRect().left;
+  let widest = 0;
+  for (const unit of units) {
+    const box = unit.node.getBoundingClientRect();
+    const reach = getComputedStyle(unit.node).overflowX === 'visible' ? unit.node.scrollWidth : 0;
+    widest = Math.max(widest, box.right - origin, box.left - origin + reach);
+  }
+  rootStyle === null ? root.removeAttribute('style') : root.setAttribute('style', rootStyle);
+  // The engine goes by the width the content needs at least, so the box is a block in the flow, at the end
+  // of the body (where it cannot start a page), reaching from the body's content to the widest edge.
+  let reach = null;
+  if (widest > pageWidth + 1) {
+    const bodyStyle = getComputedStyle(body);
+    const bodyContent = body.getBoundingClientRect().left - origin + parseFloat(bodyStyle.borderLeftWidth) +
+        parseFloat(bodyStyle.paddingLeft);
+    reach = document.createElement('div');
+    reach.setAttribute('style', 'display:block!important;position:static!important;float:none!important;' +
+        'width:' + Math.ceil(widest - bodyContent) + 'px!important;height:1px!important;margin:0!important;' +
+        'padding:0!important;border:0!important;visibility:hidden!important');
+    body.appendChild(reach);
+  }
   // An ordered list split between pieces goes on counting where it left off: the first item a piece shows
   // is given the number it has in the whole list (what its own start, its reversal and its items' values
   // make it; a reversed list counts down from the number of items it shows).
@@ -254,6 +285,7 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly) {
       for (const holder of holders) holder.node.removeAttribute(hidden);
       for (const item of numberedItems) item.removeAttribute('value');
       for (const span of spans) if (span.firstChild) span.replaceWith(span.firstChild);
+      if (reach) reach.remove();
       sheet.remove();
       delete window.tarvelloPieces;
       return true;
@@ -359,10 +391,11 @@ void PrintPiece(const std::shared_ptr<PieceRun>& run)
 QString Plan(const PieceOptions& options, bool countOnly)
 {
     return QString::fromLatin1(PlanScript) +
-           QStringLiteral("(%1, '%2', %3)")
+           QStringLiteral("(%1, '%2', %3, %4)")
                .arg(options.budget)
                .arg(options.hideOnScreenToo ? QStringLiteral("all") : QStringLiteral("print"))
-               .arg(countOnly ? QStringLiteral("true") : QStringLiteral("false"));
+               .arg(countOnly ? QStringLiteral("true") : QStringLiteral("false"))
+               .arg(PdfPageLayout().paintRectPoints().width() * 96 / 72); // the page's width in CSS pixels
 }
 
 } // namespace

@@ -202,6 +202,49 @@ TEST_F(PdfPiecesTest, CountersOfStyleSheetsGoOnAcrossPiecesAsInOnePrint)
     EXPECT_EQ(Html(), before);
 }
 
+// The scale each page of a PDF draws the document at: the engine's second transformation, after the one
+// from its own units to the page's.
+std::vector<double> PageScales(const std::string& path)
+{
+    QPDF pdf;
+    pdf.processFile(path.c_str());
+    std::vector<double> scales;
+    const std::regex transform(R"(([-\d.]+) 0 0 [-\d.]+ [-\d.]+ [-\d.]+ cm)");
+    for (QPDFPageObjectHelper& page : QPDFPageDocumentHelper(pdf).getAllPages()) {
+        const auto data = page.getObjectHandle().getKey("/Contents").getStreamData();
+        const std::string content(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        auto match = std::sregex_iterator(content.begin(), content.end(), transform);
+        scales.push_back(match != std::sregex_iterator() && ++match != std::sregex_iterator() ? std::stod((*match)[1])
+                                                                                              : 0.0);
+    }
+    return scales;
+}
+
+TEST_F(PdfPiecesTest, EveryPieceIsShrunkAsTheWholePrintIsForContentWiderThanThePage)
+{
+    // The engine shrinks a print whose content is wider than the page; here only the second chapter is.
+    const std::string html =
+        temp.Write("wide.htm", "<html><body><div style=\"break-before:page\"><h1>One</h1></div>"
+                               "<div style=\"break-before:page\"><h1>Two</h1><pre>" +
+                                   std::string(110, 'w') +
+                                   "</pre></div><div style=\"break-before:page\"><h1>Three</h1></div></body></html>");
+    bool loaded = false;
+    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
+    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+
+    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
+    const std::vector<double> whole = PageScales(Print(1'000'000, wholeProgress));
+    const std::vector<double> pieces = PageScales(Print(3, piecesProgress));
+    EXPECT_EQ(piecesProgress.size(), 3u);
+    ASSERT_EQ(whole.size(), 3u);
+    EXPECT_EQ(whole[0], whole[1]);
+    ASSERT_EQ(pieces.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) {
+        EXPECT_NEAR(pieces[k], whole[k], whole[k] / 200) << "page " << k + 1;
+    }
+}
+
 TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverComes)
 {
     // The inline element's break is ignored in print; the piece is cut at the block's break before it.
