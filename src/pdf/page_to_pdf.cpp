@@ -112,36 +112,6 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     }
   }
   const setHidden = (node, hide) => hide ? node.setAttribute(hidden, '') : node.removeAttribute(hidden);
-  // The engine shrinks a print whose content reaches wider than the page (up to a limit), and would shrink
-  // each piece by its own widest content. So the widest the whole document reaches, laid out at the page's
-  // width, is measured once, and an invisible box that reaches as far goes with every piece: every page is
-  // shrunk as one print of the whole shrinks it. Content that scrolls within its box reaches no further.
-  const root = document.documentElement;
-  const rootStyle = root.getAttribute('style');
-  root.style.setProperty('width', pageWidth + 'px', 'important');
-  root.style.setProperty('min-width', '0', 'important');
-  root.style.setProperty('max-width', 'none', 'important');
-  const origin = root.getBoundingClientRect().left;
-  let widest = 0;
-  for (const unit of units) {
-    const box = unit.node.getBoundingClientRect();
-    const reach = getComputedStyle(unit.node).overflowX === 'visible' ? unit.node.scrollWidth : 0;
-    widest = Math.max(widest, box.right - origin, box.left - origin + reach);
-  }
-  rootStyle === null ? root.removeAttribute('style') : root.setAttribute('style', rootStyle);
-  // The engine goes by the width the content needs at least, so the box is a block in the flow, at the end
-  // of the body (where it cannot start a page), reaching from the body's content to the widest edge.
-  let reach = null;
-  if (widest > pageWidth + 1) {
-    const bodyStyle = getComputedStyle(body);
-    const bodyContent = body.getBoundingClientRect().left - origin + parseFloat(bodyStyle.borderLeftWidth) +
-        parseFloat(bodyStyle.paddingLeft);
-    reach = document.createElement('div');
-    reach.setAttribute('style', 'display:block!important;position:static!important;float:none!important;' +
-        'width:' + Math.ceil(widest - bodyContent) + 'px!important;height:1px!important;margin:0!important;' +
-        'padding:0!important;border:0!important;visibility:hidden!important');
-    body.appendChild(reach);
-  }
   // An ordered list split between pieces goes on counting where it left off: the first item a piece shows
   // is given the number it has in the whole list (what its own start, its reversal and its items' values
   // make it; a reversed list counts down from the number of items it shows).
@@ -262,15 +232,16 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     const kept = style.counterSet === 'none' ? '' : style.counterSet + ' ';
     element.style.setProperty('counter-set', kept + given.join(' '), 'important');
   };
+  const pieceEnd = (piece) => piece + 1 < starts.length ? starts[piece + 1] : units.length;
+  let reach = null; // the box that makes every piece as wide as the widest (below)
   let shown = -1;
   window.tarvelloPieces = {
     show: (piece) => {
-      const from = starts[piece], to = piece + 1 < starts.length ? starts[piece + 1] : units.length;
+      const from = starts[piece], to = pieceEnd(piece);
       if (shown < 0) {
         units.forEach((unit, i) => setHidden(unit.node, (i < from || i >= to) && !unit.fixed));
       } else {
-        const end = shown + 1 < starts.length ? starts[shown + 1] : units.length;
-        for (let i = starts[shown]; i < end; ++i) setHidden(units[i].node, !units[i].fixed);
+        for (let i = starts[shown]; i < pieceEnd(shown); ++i) setHidden(units[i].node, !units[i].fixed);
         for (let i = from; i < to; ++i) setHidden(units[i].node, false);
       }
       for (const holder of holders) setHidden(holder.node, holder.last < from || holder.first >= to);
@@ -291,6 +262,51 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
       return true;
     },
   };
+  // The engine shrinks a print whose content reaches wider than the page (up to a limit), and would shrink
+  // each piece by its own widest content. So the widest the document reaches, laid out at the page's width,
+  // is measured, and an invisible box that reaches as far goes with every piece: every page is shrunk as one
+  // print of the whole shrinks it. Content that scrolls within its box reaches no further. A document hidden
+  // on screen too is measured a piece at a time: laid out again whole, the 44 MB book ran the engine's page
+  // process out of its heap.
+  // The page's width is a sheet's rule, not the root's style attribute, which then does not come back as it was.
+  const root = document.documentElement;
+  const measuring = document.createElement('style');
+  measuring.textContent = ':root:not(#t#t#t){width:' + pageWidth + 'px!important;min-width:0!important;' +
+      'max-width:none!important}';
+  (document.head || root).appendChild(measuring);
+  const origin = root.getBoundingClientRect().left;
+  const widestOf = (from, to) => {
+    let widest = 0;
+    for (let i = from; i < to; ++i) {
+      const node = units[i].node;
+      const box = node.getBoundingClientRect();
+      const reach = getComputedStyle(node).overflowX === 'visible' ? node.scrollWidth : 0;
+      widest = Math.max(widest, box.right - origin, box.left - origin + reach);
+    }
+    return widest;
+  };
+  let widest = 0;
+  if (media === 'all') {
+    for (let piece = 0; piece < starts.length; ++piece) {
+      window.tarvelloPieces.show(piece);
+      widest = Math.max(widest, widestOf(starts[piece], pieceEnd(piece)));
+    }
+  } else {
+    widest = widestOf(0, units.length);
+  }
+  measuring.remove();
+  // The engine goes by the width the content needs at least, so the box is a block in the flow, at the end
+  // of the body (where it cannot start a page), reaching from the body's content to the widest edge.
+  if (widest > pageWidth + 1) {
+    const bodyStyle = getComputedStyle(body);
+    const bodyContent = body.getBoundingClientRect().left - origin + parseFloat(bodyStyle.borderLeftWidth) +
+        parseFloat(bodyStyle.paddingLeft);
+    reach = document.createElement('div');
+    reach.setAttribute('style', 'display:block!important;position:static!important;float:none!important;' +
+        'width:' + Math.ceil(widest - bodyContent) + 'px!important;height:1px!important;margin:0!important;' +
+        'padding:0!important;border:0!important;visibility:hidden!important');
+    body.appendChild(reach);
+  }
   return starts.length;
 }))JS";
 

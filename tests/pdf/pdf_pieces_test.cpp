@@ -63,15 +63,17 @@ std::vector<std::string> PageTexts(const std::string& path, int pages)
 class PdfPiecesTest : public ::testing::Test {
 protected:
     // Prints the loaded page with the given budget; the progress it was told lands in `progress`.
-    std::string Print(long long budget, std::vector<std::pair<int, int>>& progress)
+    std::string Print(long long budget, std::vector<std::pair<int, int>>& progress, bool hideOnScreenToo = false)
     {
         QByteArray pdf;
         bool done = false;
         PrintPageToPdf(
             page, [&](const QByteArray& data) { pdf = data, done = true; },
-            [&](int printed, int pieces) { progress.emplace_back(printed, pieces); }, {.budget = budget});
+            [&](int printed, int pieces) { progress.emplace_back(printed, pieces); },
+            {.budget = budget, .hideOnScreenToo = hideOnScreenToo});
         EXPECT_TRUE(WaitUntil([&] { return done; }));
-        const std::string path = temp / ("budget" + std::to_string(budget) + ".pdf");
+        const std::string path =
+            temp / ("budget" + std::to_string(budget) + (hideOnScreenToo ? "hidden" : "") + ".pdf");
         std::ofstream(path, std::ios::binary).write(pdf.constData(), pdf.size());
         return path;
     }
@@ -235,13 +237,17 @@ TEST_F(PdfPiecesTest, EveryPieceIsShrunkAsTheWholePrintIsForContentWiderThanTheP
 
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
     const std::vector<double> whole = PageScales(Print(1'000'000, wholeProgress));
-    const std::vector<double> pieces = PageScales(Print(3, piecesProgress));
-    EXPECT_EQ(piecesProgress.size(), 3u);
     ASSERT_EQ(whole.size(), 3u);
     EXPECT_EQ(whole[0], whole[1]);
-    ASSERT_EQ(pieces.size(), 3u);
-    for (size_t k = 0; k < 3; ++k) {
-        EXPECT_NEAR(pieces[k], whole[k], whole[k] / 200) << "page " << k + 1;
+    // Measured on the whole document, and a piece at a time when the pieces are hidden on screen too.
+    for (const bool hideOnScreenToo : {false, true}) {
+        piecesProgress.clear();
+        const std::vector<double> pieces = PageScales(Print(3, piecesProgress, hideOnScreenToo));
+        EXPECT_EQ(piecesProgress.size(), 3u);
+        ASSERT_EQ(pieces.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_NEAR(pieces[k], whole[k], whole[k] / 200) << "page " << k + 1 << " " << hideOnScreenToo;
+        }
     }
 }
 
