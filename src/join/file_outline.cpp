@@ -192,6 +192,8 @@ std::vector<FileOutline> ReadOutlines(const std::vector<std::string>& paths, con
             while (!engine.Take(index, std::chrono::milliseconds(40))) {
                 doEvents();
             }
+            // Once a page at least: the workers may keep ahead of this loop for the whole list.
+            doEvents();
         } catch (const std::exception&) {
             outlines[index] = FileOutline(); // the join itself reports the file
         }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "engine/html_document.h"
+#include "join/file_outline.h"
 #include "join/streaming_join.h"
 #include "support/temp_dir.h"
 #include "support/word_documents.h"
@@ -180,6 +181,22 @@ TEST(PrintableJoin, WordRouteBreaksAfterEveryFileAndTakesTheFirstTitle)
     const std::string kept = Join(files, {.keepLook = true, .pageBreaks = true});
     EXPECT_EQ(breaks(kept), 3u);
     EXPECT_NE(kept.find("<title>Alpha</title>\n</head>"), std::string::npos);
+}
+
+TEST(PrintableJoin, ReadingTheOutlinesTurnsTheEventsOnceAFileThoughTheWorkersKeepAhead)
+{
+    // Read ahead by the workers, every page is ready when asked for: the window must still get its turns.
+    TempDir dir;
+    std::vector<std::string> files;
+    for (int k = 0; k < 20; ++k) {
+        files.push_back(
+            dir.Write("p" + std::to_string(k) + ".htm", "<title>T" + std::to_string(k) + "</title><h1>H</h1>"));
+    }
+    int turns = 0;
+    const std::vector<FileOutline> outlines = ReadOutlines(files, {}, [&] { ++turns; });
+    ASSERT_EQ(outlines.size(), files.size());
+    EXPECT_EQ(outlines.back().title, "T19");
+    EXPECT_GE(turns, 20);
 }
 
 } // namespace
