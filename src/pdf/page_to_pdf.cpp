@@ -268,13 +268,18 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
   // print of the whole shrinks it. Content that scrolls within its box reaches no further. A document hidden
   // on screen too is measured a piece at a time: laid out again whole, the 44 MB book ran the engine's page
   // process out of its heap.
-  // The page's width is a sheet's rule, not the root's style attribute, which then does not come back as it was.
+  // The page's width is a sheet's rule, not the root's style attribute, which then does not come back as it
+  // was. Hidden on screen too, all but the first piece are hidden before it applies.
   const root = document.documentElement;
+  if (media === 'all') window.tarvelloPieces.show(0);
   const measuring = document.createElement('style');
   measuring.textContent = ':root:not(#t#t#t){width:' + pageWidth + 'px!important;min-width:0!important;' +
       'max-width:none!important}';
   (document.head || root).appendChild(measuring);
   const origin = root.getBoundingClientRect().left;
+  const bodyStyle = getComputedStyle(body);
+  const bodyContent = body.getBoundingClientRect().left - origin + parseFloat(bodyStyle.borderLeftWidth) +
+      parseFloat(bodyStyle.paddingLeft);
   const widestOf = (from, to) => {
     let widest = 0;
     for (let i = from; i < to; ++i) {
@@ -298,9 +303,6 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
   // The engine goes by the width the content needs at least, so the box is a block in the flow, at the end
   // of the body (where it cannot start a page), reaching from the body's content to the widest edge.
   if (widest > pageWidth + 1) {
-    const bodyStyle = getComputedStyle(body);
-    const bodyContent = body.getBoundingClientRect().left - origin + parseFloat(bodyStyle.borderLeftWidth) +
-        parseFloat(bodyStyle.paddingLeft);
     reach = document.createElement('div');
     reach.setAttribute('style', 'display:block!important;position:static!important;float:none!important;' +
         'width:' + Math.ceil(widest - bodyContent) + 'px!important;height:1px!important;margin:0!important;' +
