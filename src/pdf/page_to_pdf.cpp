@@ -430,7 +430,8 @@ void PrintPageToPdf(QWebEnginePage& page, std::function<void(const QByteArray&)>
                     std::shared_ptr<PiecesPrinted> printed)
 {
     const int print = ++printed->print;
-    auto run = std::make_shared<PieceRun>(PieceRun{page, std::move(done), std::move(progress), printed, print, {}});
+    auto run =
+        std::make_shared<PieceRun>(PieceRun{page, std::move(done), std::move(progress), std::move(printed), print, {}});
     // The title is read in a world of the program's own, where the page's scripts cannot stand in for it.
     Run(run, QStringLiteral("document.title"), [run, options](const QVariant& title) {
         run->title = title.toString();

@@ -188,6 +188,7 @@ TEST(PrintableJoin, ReadingTheOutlinesTurnsTheEventsOnceAFileThoughTheWorkersKee
     // Read ahead by the workers, every page is ready when asked for: the window must still get its turns.
     TempDir dir;
     std::vector<std::string> files;
+    files.reserve(20);
     for (int k = 0; k < 20; ++k) {
         files.push_back(
             dir.Write("p" + std::to_string(k) + ".htm", "<title>T" + std::to_string(k) + "</title><h1>H</h1>"));
