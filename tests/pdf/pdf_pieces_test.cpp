@@ -78,6 +78,17 @@ protected:
         return path;
     }
 
+    // Loads a file into the page; false when it did not load.
+    bool Load(const std::string& path)
+    {
+        bool loaded = false;
+        const auto connection = QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
+        page.load(QUrl::fromLocalFile(QString::fromStdString(path)));
+        const bool done = WaitUntil([&] { return loaded; });
+        QObject::disconnect(connection);
+        return done;
+    }
+
     std::string Html()
     {
         QString html;
@@ -105,10 +116,7 @@ TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeaves
                     "<div style=\"break-before:page\"><h1 id=\"one\">One</h1><p>first</p></div>\nLoose text\n"
                     "<div style=\"break-before:page\"><h1>Two</h1><p>second</p></div>\n"
                     "<div style=\"break-before:page\"><h1 id=\"three\">Three</h1><p>third</p></div></body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
     const std::string before = Html();
 
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
@@ -147,10 +155,7 @@ TEST_F(PdfPiecesTest, AnOrderedListSplitBetweenPiecesGoesOnCountingAsInOnePrint)
         temp.Write("lists.htm", "<html><body><ol start=\"3\"><li>a</li><li>b</li><li value=\"10\">c</li><li>d</li>"
                                 "<li>e</li><li>f</li></ol><ol reversed><li>v</li><li>w</li><li>x</li><li>y</li>"
                                 "<li>z</li></ol></body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
     const std::string before = Html();
 
     const auto numbers = [](const std::string& path) {
@@ -187,10 +192,7 @@ TEST_F(PdfPiecesTest, CountersOfStyleSheetsGoOnAcrossPiecesAsInOnePrint)
         "<div style=\"break-before:page\"><h1>B</h1><h2>c</h2></div>"
         "<div style=\"break-before:page\"><h2>d</h2><h1 style=\"counter-set:section 5\">C</h1><h2>e</h2></div>"
         "<div style=\"break-before:page;counter-set:chapter 9\"><h1>D</h1><h2>f</h2></div></body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
     const std::string before = Html();
 
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
@@ -230,10 +232,7 @@ TEST_F(PdfPiecesTest, EveryPieceIsShrunkAsTheWholePrintIsForContentWiderThanTheP
                                "<div style=\"break-before:page\"><h1>Two</h1><pre>" +
                                    std::string(110, 'w') +
                                    "</pre></div><div style=\"break-before:page\"><h1>Three</h1></div></body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
 
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
     const std::vector<double> whole = PageScales(Print(1'000'000, wholeProgress));
@@ -257,10 +256,7 @@ TEST_F(PdfPiecesTest, APieceIsNotCutWhereAnInlineElementAsksForABreakThatNeverCo
     const std::string html =
         temp.Write("inline.htm", "<html><body><p>1</p><p>2</p><div style=\"break-before:page\">3</div><p>4</p>"
                                  "<a style=\"break-before:page\">5</a><p>6</p></body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
 
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
     const std::string whole = Print(1'000'000, wholeProgress);
@@ -286,10 +282,7 @@ TEST_F(PdfPiecesTest, NoPrintedPageIsBlankOrOnlyAnEdgeThoughABoxsBottomSpillsOnt
             above + "<div style=\"border-bottom:8px solid blue;padding-bottom:6px;background:#eef\">box</div></div>";
     }
     const std::string html = temp.Write("spill.htm", "<html><body style=\"margin:0\">" + body + "</body></html>");
-    bool loaded = false;
-    QObject::connect(&page, &QWebEnginePage::loadFinished, [&](bool ok) { loaded = ok; });
-    page.load(QUrl::fromLocalFile(QString::fromStdString(html)));
-    ASSERT_TRUE(WaitUntil([&] { return loaded; }));
+    ASSERT_TRUE(Load(html));
     std::vector<std::pair<int, int>> progress;
     const std::string printed = Print(1'000'000, progress);
     QPDF pdf;
