@@ -285,8 +285,8 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     for (let i = from; i < to; ++i) {
       const node = units[i].node;
       const box = node.getBoundingClientRect();
-      const reach = getComputedStyle(node).overflowX === 'visible' ? node.scrollWidth : 0;
-      widest = Math.max(widest, box.right - origin, box.left - origin + reach);
+      const overflow = getComputedStyle(node).overflowX === 'visible' ? node.scrollWidth : 0;
+      widest = Math.max(widest, box.right - origin, box.left - origin + overflow);
     }
     return widest;
   };

@@ -117,8 +117,9 @@ bool IsBlockName(std::string_view name)
     return std::find(std::begin(blocks), std::end(blocks), name) != std::end(blocks);
 }
 
-// Whether a serialized top-level piece is what a page break that comes before it falls on: an element.
-// Text that is only white space and comments are passed over, as style sheets' sibling selectors do.
+// What a serialized top-level piece starts with, as a page break before it meets it: a block, content in a
+// line (text or any other element), or nothing that counts (white space and comments, which style sheets'
+// sibling selectors pass over too).
 enum class PieceStart { PassedOver, Block, Line };
 
 PieceStart StartOf(std::string_view piece)
@@ -146,7 +147,7 @@ std::vector<bool> BreaksBeforeALine(const std::vector<std::string>& content)
     for (size_t k = content.size(); k-- > 0;) {
         if (content[k] == WordPageBreakHtml) {
             beforeLine[k] = next == PieceStart::Line;
-            next = PieceStart::Block; // Word's line break, displayed nowhere; the marker is seen as passed over
+            next = PieceStart::Block; // a break right before another: the second starts the page
             continue;
         }
         const PieceStart start = StartOf(content[k]);
