@@ -191,6 +191,10 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     const generated = (pseudo) => pseudo.content !== 'none' && pseudo.content !== 'normal';
     const atStart = [];
     const visit = (element) => {
+      const style = getComputedStyle(element);
+      const counted = style.display !== 'none';
+      if (counted) count(style, element.parentNode);
+      // The values after the element's own reset and increment: counter-set applies after both.
       if (pieceStartingAt.has(element)) {
         const values = [];
         for (const [name, open] of counters) {
@@ -198,9 +202,7 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
         }
         atStart[pieceStartingAt.get(element)] = values;
       }
-      const style = getComputedStyle(element);
-      if (style.display === 'none') return;
-      count(style, element.parentNode);
+      if (!counted) return;
       const before = getComputedStyle(element, '::before');
       if (generated(before)) count(before, element);
       for (let child = element.firstElementChild; child; child = child.nextElementSibling) visit(child);
@@ -214,23 +216,30 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     return atStart;
   };
   const countedAtStarts = usesCounters() ? countersAtPieceStarts() : [];
-  let countersSetOn = null; // the element given the counters, and its style attribute as it was: [element, style]
+  // The values go in a sheet of ours, on an attribute of the element: its style attribute, once changed, does
+  // not come back as it was.
+  const countersAttribute = 'data-tarvello-counters';
+  const countersSheet = document.createElement('style');
+  if (countedAtStarts.length) (document.head || document.documentElement).appendChild(countersSheet);
+  let countersSetOn = null; // the element given the counters
   const setCounters = (piece) => {
     if (countersSetOn) {
-      const [element, style] = countersSetOn;
-      style === null ? element.removeAttribute('style') : element.setAttribute('style', style);
+      countersSetOn.removeAttribute(countersAttribute);
+      countersSheet.textContent = '';
       countersSetOn = null;
     }
     const values = countedAtStarts[piece];
+    if (!values || !values.length) return;
     const element = units[starts[piece]].node;
-    if (!values || !values.length || !element.style) return;
     const style = getComputedStyle(element);
     const own = new Set(countList(style.counterReset, 0).concat(countList(style.counterSet, 0)).map(([name]) => name));
     const given = values.filter(([name]) => !own.has(name)).map(([name, value]) => name + ' ' + value);
     if (!given.length) return;
-    countersSetOn = [element, element.getAttribute('style')];
     const kept = style.counterSet === 'none' ? '' : style.counterSet + ' ';
-    element.style.setProperty('counter-set', kept + given.join(' '), 'important');
+    countersSheet.textContent =
+        '[' + countersAttribute + ']:not(#t#t#t){counter-set:' + kept + given.join(' ') + '!important}';
+    element.setAttribute(countersAttribute, '');
+    countersSetOn = element;
   };
   const pieceEnd = (piece) => piece + 1 < starts.length ? starts[piece + 1] : units.length;
   let reach = null; // the box that makes every piece as wide as the widest (below)
@@ -252,6 +261,7 @@ constexpr char PlanScript[] = R"JS((function (budget, media, countOnly, pageWidt
     },
     restore: () => {
       setCounters(0);
+      countersSheet.remove();
       for (const unit of units) unit.node.removeAttribute(hidden);
       for (const holder of holders) holder.node.removeAttribute(hidden);
       for (const item of numberedItems) item.removeAttribute('value');

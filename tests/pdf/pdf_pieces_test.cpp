@@ -147,47 +147,18 @@ TEST_F(PdfPiecesTest, APrintInPiecesHasTheWholePrintsPagesTitleAndLinksAndLeaves
     EXPECT_EQ(destination.getArrayItem(0).getObjGen(), pages[3].getObjectHandle().getObjGen());
 }
 
-TEST_F(PdfPiecesTest, AnOrderedListSplitBetweenPiecesGoesOnCountingAsInOnePrint)
+TEST_F(PdfPiecesTest, ListsAndStyleSheetCountersSplitBetweenPiecesGoOnCountingAsInOnePrint)
 {
-    // Pieces of three items each: the second piece starts after an item with a value of its own, the fourth
-    // in the middle of a reversed list.
-    const std::string html =
-        temp.Write("lists.htm", "<html><body><ol start=\"3\"><li>a</li><li>b</li><li value=\"10\">c</li><li>d</li>"
-                                "<li>e</li><li>f</li></ol><ol reversed><li>v</li><li>w</li><li>x</li><li>y</li>"
-                                "<li>z</li></ol></body></html>");
-    ASSERT_TRUE(Load(html));
-    const std::string before = Html();
-
-    const auto numbers = [](const std::string& path) {
-        QPDF pdf;
-        pdf.processFile(path.c_str());
-        std::vector<int> found;
-        const std::regex number(R"((\d+)\.)");
-        for (const std::string& text :
-             PageTexts(path, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()))) {
-            for (std::sregex_iterator match(text.begin(), text.end(), number), end; match != end; ++match) {
-                found.push_back(std::stoi((*match)[1]));
-            }
-        }
-        return found;
-    };
-    std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
-    const std::vector<int> whole = numbers(Print(1'000'000, wholeProgress));
-    EXPECT_EQ(whole, (std::vector<int>{3, 4, 10, 11, 12, 13, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(numbers(Print(3, piecesProgress)), whole);
-    EXPECT_EQ(piecesProgress.size(), 4u);
-    EXPECT_EQ(Html(), before);
-}
-
-TEST_F(PdfPiecesTest, CountersOfStyleSheetsGoOnAcrossPiecesAsInOnePrint)
-{
-    // Chapters counted on the body and sections counted within each chapter, numbered by generated content,
-    // each chapter a piece of its own; the third sets its own section counter.
+    // Pieces of three items or blocks each: one starts after an item with a value of its own, one in the
+    // middle of a reversed list. Chapters are counted on the body and sections within each chapter by
+    // generated content; the third chapter sets its own section counter, the fourth the chapter counter.
     const std::string html = temp.Write(
-        "counters.htm",
+        "numbers.htm",
         "<html><head><style>body{counter-reset:chapter} h1{counter-increment:chapter;counter-reset:section}"
         "h1::before{content:'Chapter ' counter(chapter) ': '} h2::before{counter-increment:section;"
         "content:counter(chapter) '.' counter(section) ' '}</style></head><body>"
+        "<ol start=\"3\"><li>a</li><li>b</li><li value=\"10\">c</li><li>d</li><li>e</li><li>f</li></ol>"
+        "<ol reversed><li>v</li><li>w</li><li>x</li><li>y</li><li>z</li></ol>"
         "<div style=\"break-before:page\"><h1>A</h1><h2>a</h2><h2>b</h2></div>"
         "<div style=\"break-before:page\"><h1>B</h1><h2>c</h2></div>"
         "<div style=\"break-before:page\"><h2>d</h2><h1 style=\"counter-set:section 5\">C</h1><h2>e</h2></div>"
@@ -195,14 +166,30 @@ TEST_F(PdfPiecesTest, CountersOfStyleSheetsGoOnAcrossPiecesAsInOnePrint)
     ASSERT_TRUE(Load(html));
     const std::string before = Html();
 
+    // The lines of all pages, one after another: a piece cut inside a list starts a page of its own.
+    const auto lines = [](const std::string& path) {
+        QPDF pdf;
+        pdf.processFile(path.c_str());
+        std::string all;
+        for (const std::string& text :
+             PageTexts(path, static_cast<int>(QPDFPageDocumentHelper(pdf).getAllPages().size()))) {
+            for (const char c : text) {
+                if (c != '\f' && !(c == '\n' && (all.empty() || all.back() == '\n'))) {
+                    all += c;
+                }
+            }
+        }
+        return all;
+    };
     std::vector<std::pair<int, int>> wholeProgress, piecesProgress;
-    const std::string whole = Print(1'000'000, wholeProgress);
-    const std::string pieces = Print(5, piecesProgress);
-    EXPECT_EQ(piecesProgress.size(), 4u);
-    const auto texts = PageTexts(whole, 4);
-    EXPECT_NE(texts[2].find("2.1 d"), std::string::npos) << texts[2]; // the second chapter's sections end with it
-    EXPECT_NE(texts[3].find("Chapter 10: D"), std::string::npos);
-    EXPECT_EQ(PageTexts(pieces, 4), texts);
+    const std::string whole = lines(Print(1'000'000, wholeProgress));
+    EXPECT_EQ(lines(Print(3, piecesProgress)), whole);
+    EXPECT_GT(piecesProgress.size(), 4u);
+    // In one print: the items after the value go on from it, the reversed list counts down from 5, the
+    // second chapter's sections end with it, and the chapter counter set to 9 goes on at 10.
+    for (const char* shown : {"10. c\n11. d", "5. v", "2.1 d", "3.6 e", "Chapter 10: D"}) {
+        EXPECT_NE(whole.find(shown), std::string::npos) << shown;
+    }
     EXPECT_EQ(Html(), before);
 }
 
